@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+#include "framework/json.hpp"
+#include "framework/window.hpp"
+
+namespace korvi::fw {
+
+class App;
+
+// One admitted page call. The argument accessors implement the framework's argument
+// step: a failure answers the full text "invalid args `key` for command `cmd`: reason".
+// reply() may be called from any thread and at most once; later calls are ignored.
+class Call {
+public:
+    virtual ~Call() = default;
+
+    virtual const std::string& command() const = 0;
+    virtual App& app() const = 0;
+    // The window whose web view made the call (every web view of ours is a window's).
+    virtual std::expected<std::shared_ptr<Window>, std::string> calling_window() const = 0;
+
+    virtual std::expected<std::string, std::string> text(std::string_view key) const = 0;
+    virtual std::expected<std::optional<std::string>, std::string> optional_text(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<double>, std::string> optional_f64(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<float>, std::string> optional_f32(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<std::uint64_t>, std::string> optional_count(
+        std::string_view key) const = 0;
+
+    virtual void reply(CommandResult result) = 0;
+};
+
+using CallPtr = std::shared_ptr<Call>;
+
+}  // namespace korvi::fw
