@@ -1,0 +1,3 @@
+// Speech bridge between the page and the desktop speech commands.
+(function () {
+})();

@@ -1,0 +1,3 @@
+// Installer bridge between the page and the desktop download commands.
+(function () {
+})();
