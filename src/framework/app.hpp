@@ -66,8 +66,9 @@ public:
     virtual std::expected<std::shared_ptr<Window>, std::string> create_window(WindowConfig) = 0;
     virtual std::shared_ptr<Window> get_window(std::string_view label) = 0;
 
-    // Emits an event to every page's listeners (any thread).
-    virtual void emit(std::string_view event, const Json& payload) = 0;
+    // Emits an event to every page's listeners (any thread). The payload is JSON text
+    // (Answer converts from Json and OrderedJson), so a fixed record keeps its field order.
+    virtual void emit(std::string_view event, const Answer& payload) = 0;
 
     // Asks the main loop to quit with `code`. Answers false when the request cannot be
     // delivered (the loop is gone); the caller may then run pre_exit_cleanup() and exit.
