@@ -1,0 +1,239 @@
+#include "remote/child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace korvi::remote {
+namespace {
+
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~UniqueFd() { reset(); }
+    int get() const { return fd_; }
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+class FileActions {
+  public:
+    FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
+    ~FileActions() {
+        if (ok_) posix_spawn_file_actions_destroy(&actions_);
+    }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_;
+    bool ok_ = false;
+};
+
+class SpawnAttr {
+  public:
+    SpawnAttr() { ok_ = posix_spawnattr_init(&attr_) == 0; }
+    ~SpawnAttr() {
+        if (ok_) posix_spawnattr_destroy(&attr_);
+    }
+    SpawnAttr(const SpawnAttr&) = delete;
+    SpawnAttr& operator=(const SpawnAttr&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawnattr_t* get() { return &attr_; }
+
+  private:
+    posix_spawnattr_t attr_;
+    bool ok_ = false;
+};
+
+// Where the child's standard streams come from: inherited, the null device, or one end
+// of a pipe of ours.
+struct ChildStreams {
+    StdStream in = StdStream::Inherit;
+    StdStream out = StdStream::Inherit;
+    StdStream err = StdStream::Inherit;
+    int out_pipe = -1;
+    int err_pipe = -1;
+};
+
+int add_stream(posix_spawn_file_actions_t* actions, int target, StdStream kind, int pipe_end) {
+    if (pipe_end >= 0) return posix_spawn_file_actions_adddup2(actions, pipe_end, target);
+    if (kind == StdStream::Null) {
+        return posix_spawn_file_actions_addopen(actions, target, "/dev/null",
+                                                target == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    return 0;
+}
+
+std::vector<std::string> environment_with(
+    const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::string> env;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view item(*entry);
+        const std::string_view name = item.substr(0, item.find('='));
+        bool replaced = false;
+        for (const auto& [key, value] : extra) replaced = replaced || name == key;
+        if (!replaced) env.emplace_back(item);
+    }
+    for (const auto& [key, value] : extra) env.push_back(key + "=" + value);
+    return env;
+}
+
+std::expected<pid_t, int> spawn(const ProgramRun& run, const ChildStreams& streams) {
+    FileActions actions;
+    SpawnAttr attr;
+    if (!actions.ok() || !attr.ok()) return std::unexpected(ENOMEM);
+
+    int rc = add_stream(actions.get(), 0, streams.in, -1);
+    if (rc == 0) rc = add_stream(actions.get(), 1, streams.out, streams.out_pipe);
+    if (rc == 0) rc = add_stream(actions.get(), 2, streams.err, streams.err_pipe);
+    // The child gets only its three standard streams, whatever else this process holds.
+    if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
+    if (rc != 0) return std::unexpected(rc);
+
+    // A plain signal state: nothing blocked, and SIGPIPE not ignored even if we ignore it.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(attr.get(), &none);
+    posix_spawnattr_setsigdefault(attr.get(), &defaults);
+    posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.reserve(run.args.size() + 2);
+    argv.push_back(const_cast<char*>(run.program.c_str()));
+    for (const auto& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_storage;
+    std::vector<char*> envp;
+    char** env = environ;
+    if (!run.extra_env.empty()) {
+        env_storage = environment_with(run.extra_env);
+        for (auto& item : env_storage) envp.push_back(item.data());
+        envp.push_back(nullptr);
+        env = envp.data();
+    }
+
+    pid_t pid = -1;
+    rc = posix_spawnp(&pid, run.program.c_str(), actions.get(), attr.get(), argv.data(), env);
+    if (rc != 0) return std::unexpected(rc);
+    return pid;
+}
+
+std::expected<ExitStatus, int> wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::unexpected(errno);
+    }
+    return ExitStatus{status};
+}
+
+// Reads both pipes until each has reached its end.
+int drain(int out_fd, int err_fd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open_count = 2;
+    char buffer[16384];
+    while (open_count > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0) {
+                fds[i].fd = -1;
+                --open_count;
+            } else if (errno != EINTR && errno != EAGAIN) {
+                return errno;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool ExitStatus::exited_with_zero() const {
+    return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
+}
+
+std::expected<ExitStatus, int> run_and_wait(const ProgramRun& run) {
+    auto pid = spawn(run, {run.in, run.out, run.err});
+    if (!pid) return std::unexpected(pid.error());
+    return wait_for(*pid);
+}
+
+std::expected<void, int> start_unwaited(const ProgramRun& run) {
+    auto pid = spawn(run, {run.in, run.out, run.err});
+    if (!pid) return std::unexpected(pid.error());
+    try {
+        std::thread([child = *pid] { (void)wait_for(child); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to collect it: the program still runs; its exit entry stays until we end.
+    }
+    return {};
+}
+
+std::expected<CapturedRun, int> run_and_capture(const ProgramRun& run) {
+    int out_pipe[2];
+    int err_pipe[2];
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(errno);
+    UniqueFd out_read(out_pipe[0]), out_write(out_pipe[1]);
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) return std::unexpected(errno);
+    UniqueFd err_read(err_pipe[0]), err_write(err_pipe[1]);
+
+    ChildStreams streams{run.in, StdStream::Inherit, StdStream::Inherit, out_write.get(),
+                         err_write.get()};
+    auto pid = spawn(run, streams);
+    if (!pid) return std::unexpected(pid.error());
+    // Our copies of the write ends must go, or the reads would never see an end.
+    out_write.reset();
+    err_write.reset();
+
+    CapturedRun captured;
+    const int read_error = drain(out_read.get(), err_read.get(), captured.out, captured.err);
+    // Closing our read ends lets a child blocked on a full pipe end before we wait for it.
+    out_read.reset();
+    err_read.reset();
+    auto status = wait_for(*pid);
+    if (read_error != 0) return std::unexpected(read_error);
+    if (!status) return std::unexpected(status.error());
+    captured.status = *status;
+    return captured;
+}
+
+}  // namespace korvi::remote

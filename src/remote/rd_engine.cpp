@@ -1,0 +1,59 @@
+#include "remote/rd_engine.hpp"
+
+#include <system_error>
+
+#include "core/os_error.hpp"
+#include "remote/child_process.hpp"
+#include "remote/utf8_text.hpp"
+
+namespace korvi::remote {
+
+bool is_remote_desktop_build(std::string_view start_url) {
+    return start_url.find("/app/remote-desktop") != std::string_view::npos;
+}
+
+std::vector<std::filesystem::path> rd_engine_candidates(
+    const std::optional<std::filesystem::path>& running_program) {
+    std::vector<std::filesystem::path> candidates;
+    if (running_program && running_program->has_parent_path()) {
+        candidates.push_back(running_program->parent_path() / "engine" / "korviremotedesktop");
+    }
+    candidates.emplace_back("/opt/korvi-remote-desktop/korviremotedesktop");
+    candidates.emplace_back("/usr/bin/korviremotedesktop");
+    return candidates;
+}
+
+std::optional<std::filesystem::path> running_program_path() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return path;
+}
+
+std::optional<std::filesystem::path> find_rd_engine(
+    std::span<const std::filesystem::path> candidates) {
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> find_rd_engine() {
+    return find_rd_engine(rd_engine_candidates(running_program_path()));
+}
+
+std::expected<std::string, std::string> run_rd_engine(const std::filesystem::path& engine,
+                                                      std::string_view argument) {
+    ProgramRun run;
+    run.program = engine.string();
+    run.args.emplace_back(argument);
+    if (engine.has_parent_path()) run.extra_env.emplace_back("APPDIR", engine.parent_path());
+    run.in = StdStream::Null;
+
+    auto captured = run_and_capture(run);
+    if (!captured) return std::unexpected(core::os_error_text(captured.error()));
+    return std::string(trim_unicode_white_space(utf8_lossy(captured->out)));
+}
+
+}  // namespace korvi::remote
