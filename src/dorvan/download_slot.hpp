@@ -11,8 +11,8 @@ namespace korvi::dorvan {
 struct DownloadSlot {
     std::mutex mutex;
     std::optional<std::filesystem::path> path;  // the staged file, as the system's path bytes
-    std::uint64_t total = 0;                     // announced size, 0 when none was given
-    std::uint64_t received = 0;                  // bytes appended so far
+    std::uint64_t total = 0;                    // announced size, 0 when none was given
+    std::uint64_t received = 0;                 // bytes appended so far
 };
 
 // The two slots, distinct types so each is its own application-managed state.

@@ -1,0 +1,92 @@
+#include "dorvan/dorvan_commands.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "core/os_error.hpp"
+#include "core/runtime.hpp"
+#include "dorvan/appimage_listing.hpp"
+#include "dorvan/launch.hpp"
+#include "dorvan/package_install.hpp"
+#include "dorvan/process.hpp"
+#include "dorvan/staging.hpp"
+#include "dorvan/text.hpp"
+
+namespace korvi::dorvan {
+
+namespace fs = std::filesystem;
+
+fw::CommandResult dorvan_begin(DorvanSlot& slot, std::string_view filename,
+                               std::optional<std::uint64_t> total) {
+    auto staged = begin_staging(slot, kDorvanStagingFolder, filename, total);
+    if (!staged) return std::unexpected(std::move(staged.error()));
+    return fw::Json(path_text(*staged));
+}
+
+fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string_view data) {
+    auto progress = append_chunk(slot, data);
+    if (!progress) return std::unexpected(std::move(progress.error()));
+    return fw::Json(progress->received);
+}
+
+fw::CommandResult dorvan_cancel(DorvanSlot& slot) {
+    discard_staging(slot);
+    return nullptr;
+}
+
+fw::CommandResult dorvan_install(DorvanSlot& slot, std::optional<std::string> kind) {
+    const std::string kind_text = kind.value_or(std::string());
+
+    fs::path staged;
+    std::uint64_t total = 0, received = 0;
+    {
+        // The path leaves the slot before any check, so a staged file is installed once.
+        std::lock_guard lock(slot.mutex);
+        if (!slot.path) return std::unexpected(std::string("no download in progress"));
+        staged = *std::exchange(slot.path, std::nullopt);
+        total = slot.total;
+        received = slot.received;
+    }
+
+    struct stat info {};
+    const bool complete = ::stat(staged.c_str(), &info) == 0 && info.st_size > 0 &&
+                          static_cast<std::uint64_t>(info.st_size) == received &&
+                          (total == 0 || total == received);
+    if (!complete) {
+        ::unlink(staged.c_str());
+        return std::unexpected(std::string("incomplete download"));
+    }
+
+    auto installed = core::run_blocking([&] { return install_staged_package(staged, kind_text); });
+    if (!installed) return std::unexpected(std::move(installed.error().message));
+    if (!*installed) return std::unexpected(std::move(installed->error()));
+    return (*installed)->to_json();
+}
+
+fw::CommandResult dorvan_installed() {
+    auto listed = core::run_blocking(list_installed_appimages);
+    if (!listed) return std::unexpected(std::move(listed.error().message));
+    fw::Json apps = fw::Json::array();
+    for (const auto& app : *listed) apps.push_back(app.to_json());
+    return apps;
+}
+
+fw::CommandResult dorvan_launch(std::string_view path) {
+    const std::string_view program = strip_quotes(path);
+    if (!names_platform_program(program)) {
+        return std::unexpected(std::string("not a Korvi program"));
+    }
+    struct stat info {};
+    if (::stat(std::string(program).c_str(), &info) != 0) {
+        return std::unexpected(std::string("not installed"));
+    }
+    // Exactly the file that was looked at: no PATH search.
+    if (auto started = start_unwaited(Program{.file = fs::path(program)}); !started) {
+        return std::unexpected(core::os_error_text(started.error()));
+    }
+    return nullptr;
+}
+
+}  // namespace korvi::dorvan

@@ -1,0 +1,102 @@
+#include "dorvan/process.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace korvi::dorvan {
+
+namespace {
+
+// Owns posix_spawn's file actions.
+class SpawnActions {
+  public:
+    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
+    ~SpawnActions() {
+        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    bool ok() const { return ok_; }
+    posix_spawn_file_actions_t* get() { return &actions_; }
+
+  private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+std::expected<pid_t, int> spawn(const Program& program) {
+    std::vector<std::string> words;
+    words.reserve(program.args.size() + 1);
+    words.push_back(program.file.native());
+    words.insert(words.end(), program.args.begin(), program.args.end());
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    SpawnActions actions;
+    if (!actions.ok()) return std::unexpected(ENOMEM);
+    if (program.discard_output) {
+        if (int err = ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null",
+                                                         O_WRONLY, 0);
+            err != 0) {
+            return std::unexpected(err);
+        }
+        if (int err =
+                ::posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+            err != 0) {
+            return std::unexpected(err);
+        }
+    }
+
+    pid_t pid = 0;
+    const char* file = program.file.c_str();
+    // glibc reports a failed exec as posix_spawn's own result.
+    int err = program.search_path
+                  ? ::posix_spawnp(&pid, file, actions.get(), nullptr, argv.data(), environ)
+                  : ::posix_spawn(&pid, file, actions.get(), nullptr, argv.data(), environ);
+    if (err != 0) return std::unexpected(err);
+    return pid;
+}
+
+std::expected<int, int> wait_for(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return std::unexpected(errno);
+    }
+    return status;
+}
+
+}  // namespace
+
+std::expected<void, int> start_unwaited(const Program& program) {
+    auto pid = spawn(program);
+    if (!pid) return std::unexpected(pid.error());
+    try {
+        std::thread([child = *pid] { (void)wait_for(child); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to collect it: the program runs all the same, and the kernel hands it
+        // to init when the shell ends.
+    }
+    return {};
+}
+
+std::expected<int, int> run_and_wait(const Program& program) {
+    auto pid = spawn(program);
+    if (!pid) return std::unexpected(pid.error());
+    return wait_for(*pid);
+}
+
+int exit_code_of(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+}  // namespace korvi::dorvan

@@ -1,0 +1,115 @@
+#include "dorvan/staging.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+#include "core/os_error.hpp"
+#include "dorvan/base64_chunk.hpp"
+#include "dorvan/installer_name.hpp"
+#include "dorvan/unique_fd.hpp"
+
+namespace korvi::dorvan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unexpected<std::string> os_failure(int err) {
+    return std::unexpected(core::os_error_text(err));
+}
+
+// Opens the staging folder, creating it (and its parents) when missing. The folder lives
+// in a directory every user can write to, so it must not be a link someone planted and
+// must belong to us.
+std::expected<UniqueFd, std::string> open_staging_folder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);  // mode 0777 before the umask
+    if (error) return os_failure(error.value());
+
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir) return os_failure(errno);
+    struct stat info {};
+    if (::fstat(dir.get(), &info) != 0) return os_failure(errno);
+    if (info.st_uid != ::geteuid()) return os_failure(EPERM);
+    return dir;
+}
+
+std::expected<void, int> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+}  // namespace
+
+fs::path temp_dir() {
+    const char* value = std::getenv("TMPDIR");
+    return value != nullptr && *value != '\0' ? fs::path(value) : fs::path("/tmp");
+}
+
+std::expected<fs::path, std::string> begin_staging(DownloadSlot& slot, std::string_view folder_name,
+                                                   std::string_view filename,
+                                                   std::optional<std::uint64_t> total) {
+    auto name = sanitize_installer_name(filename);
+    if (!name) return std::unexpected(std::move(name.error()));
+
+    const fs::path folder = temp_dir() / folder_name;
+    auto dir = open_staging_folder(folder);
+    if (!dir) return std::unexpected(std::move(dir.error()));
+
+    UniqueFd file(::openat(dir->get(), name->c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file) return os_failure(errno);
+    if (int err = file.close_checked(); err != 0) return os_failure(err);
+
+    fs::path staged = folder / *name;
+    std::lock_guard lock(slot.mutex);
+    // An earlier staged file under another name stays where it is.
+    slot.path = staged;
+    slot.total = total.value_or(0);
+    slot.received = 0;
+    return staged;
+}
+
+std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot,
+                                                       std::string_view base64) {
+    // Decoded before the slot is looked at: a bad chunk is refused whatever is staged.
+    auto bytes = decode_base64_chunk(base64);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+
+    // Held across open, write, count and close, so appends to one slot never interleave.
+    std::lock_guard lock(slot.mutex);
+    if (!slot.path) return std::unexpected(std::string("no download in progress"));
+
+    UniqueFd file(::open(slot.path->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+    if (!file) return os_failure(errno);
+    if (auto written = write_all(file.get(), *bytes); !written) return os_failure(written.error());
+    // A failed close may mean the data never reached the file: not counted either.
+    if (int err = file.close_checked(); err != 0) return os_failure(err);
+
+    slot.received += bytes->size();
+    return ChunkProgress{slot.received, slot.total};
+}
+
+void discard_staging(DownloadSlot& slot) {
+    std::lock_guard lock(slot.mutex);
+    if (auto staged = std::exchange(slot.path, std::nullopt)) {
+        ::unlink(staged->c_str());  // already gone is fine
+    }
+    slot.total = 0;
+    slot.received = 0;
+}
+
+}  // namespace korvi::dorvan

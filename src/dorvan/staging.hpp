@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dorvan/download_slot.hpp"
+
+namespace korvi::dorvan {
+
+// Staging folder names under the temporary directory, one per slot.
+inline constexpr std::string_view kUpdateStagingFolder = "korvi-update";
+inline constexpr std::string_view kDorvanStagingFolder = "korvi-dorvan";
+
+// TMPDIR when it is set (and not empty), else /tmp.
+std::filesystem::path temp_dir();
+
+// The slot's counters right after a successful append.
+struct ChunkProgress {
+    std::uint64_t received = 0;
+    std::uint64_t total = 0;
+};
+
+// Starts staging `filename` (after the installer name rule) as a new, empty file in the
+// staging folder `folder_name`, and points `slot` at it with the announced `total` and
+// nothing received. The folder must be a real folder of ours: a symbolic link or a folder
+// owned by someone else is refused, and the file is never reached through a link.
+// Answers the staged path, or a failure text with the slot unchanged.
+std::expected<std::filesystem::path, std::string> begin_staging(DownloadSlot& slot,
+                                                                std::string_view folder_name,
+                                                                std::string_view filename,
+                                                                std::optional<std::uint64_t> total);
+
+// Decodes `base64` and appends it to the slot's staged file under the slot's mutex.
+// `received` grows only when every byte was written.
+std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string_view base64);
+
+// Empties the slot (total and received back to 0) and removes its staged file, if any.
+void discard_staging(DownloadSlot& slot);
+
+}  // namespace korvi::dorvan
