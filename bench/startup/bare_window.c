@@ -1,0 +1,122 @@
+// A bare WebKitGTK window: one GtkWindow with one WebKitWebView that loads the address given
+// on the command line. It is the reference the shell is measured against (start-up time,
+// memory, command round trips) and the program that proves the e2e sandbox works.
+//
+//   korvi-bare-window [--echo-scheme] URL
+//
+// Prints one line on standard output when the main frame has loaded:
+//   "bare-window: load finished URL"            the page loaded
+//   "bare-window: load failed URL: MESSAGE"     the load failed (TLS errors included)
+// With --echo-scheme it also answers fetch(POST) calls to the custom scheme "kvecho:" by
+// sending the request body back, the way a shell's command transport would at its cheapest.
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <stdio.h>
+#include <string.h>
+#include <webkit2/webkit2.h>
+
+static const char kEchoScheme[] = "kvecho";
+
+typedef struct {
+    gboolean failed;  // "load-finished" also fires after "load-failed"
+} LoadState;
+
+static void on_echo_request(WebKitURISchemeRequest* request, gpointer user_data) {
+    (void)user_data;
+    g_autoptr(GBytes) body = NULL;
+    GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+    if (in != NULL) {
+        // The body of a fetch() is in memory, so reading it whole does not block for long.
+        body = g_input_stream_read_bytes(in, 64 * 1024 * 1024, NULL, NULL);
+        g_object_unref(in);
+    }
+    if (body == NULL) body = g_bytes_new_static("", 0);
+
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
+    g_autoptr(WebKitURISchemeResponse) response =
+        webkit_uri_scheme_response_new(stream, (gint64)g_bytes_get_size(body));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    SoupMessageHeaders* request_headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin =
+        request_headers ? soup_message_headers_get_one(request_headers, "Origin") : NULL;
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin ? origin : "*");
+    soup_message_headers_append(headers, "Content-Type", "application/json");
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer user_data) {
+    LoadState* state = user_data;
+    if (event == WEBKIT_LOAD_STARTED) state->failed = FALSE;
+    if (event != WEBKIT_LOAD_FINISHED || state->failed) return;
+    printf("bare-window: load finished %s\n", webkit_web_view_get_uri(view));
+    fflush(stdout);
+}
+
+static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, const char* uri,
+                               GError* error, gpointer user_data) {
+    (void)view;
+    (void)event;
+    LoadState* state = user_data;
+    state->failed = TRUE;
+    printf("bare-window: load failed %s: %s\n", uri, error ? error->message : "unknown error");
+    fflush(stdout);
+    return FALSE;
+}
+
+static gboolean on_tls_error(WebKitWebView* view, const char* uri, GTlsCertificate* certificate,
+                             GTlsCertificateFlags errors, gpointer user_data) {
+    (void)view;
+    (void)certificate;
+    LoadState* state = user_data;
+    state->failed = TRUE;
+    printf("bare-window: load failed %s: TLS error flags 0x%x\n", uri, (unsigned)errors);
+    fflush(stdout);
+    return TRUE;  // handled: the load stops here
+}
+
+int main(int argc, char** argv) {
+    gboolean echo_scheme = FALSE;
+    const char* url = NULL;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--echo-scheme") == 0)
+            echo_scheme = TRUE;
+        else
+            url = argv[i];
+    }
+    if (url == NULL) {
+        fprintf(stderr, "usage: %s [--echo-scheme] URL\n", argv[0]);
+        return 2;
+    }
+
+    gtk_init(&argc, &argv);
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    if (echo_scheme) {
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+        // Secure, or https pages block the call as mixed content.
+        webkit_security_manager_register_uri_scheme_as_secure(security, kEchoScheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kEchoScheme);
+        webkit_web_context_register_uri_scheme(context, kEchoScheme, on_echo_request, NULL, NULL);
+    }
+
+    LoadState state = {FALSE};
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "bare-window");
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+    gtk_window_maximize(GTK_WINDOW(window));
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+
+    GtkWidget* view = webkit_web_view_new_with_context(context);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+    g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &state);
+    g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_error), &state);
+    gtk_container_add(GTK_CONTAINER(window), view);
+
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
