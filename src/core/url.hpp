@@ -13,9 +13,9 @@ struct Url {
     std::string scheme;  // lower case, without the ':'
     std::string username;
     std::string password;
-    std::optional<std::string> host;   // serialised host: ASCII domain, IPv4 dotted, "[v6]"
-    std::optional<std::uint16_t> port; // absent when none or the scheme's default
-    std::vector<std::string> path;     // segments of a hierarchical path
+    std::optional<std::string> host;         // serialised host: ASCII domain, IPv4 dotted, "[v6]"
+    std::optional<std::uint16_t> port;       // absent when none or the scheme's default
+    std::vector<std::string> path;           // segments of a hierarchical path
     std::optional<std::string> opaque_path;  // set for "mailto:x" style URLs
     std::optional<std::string> query;
     std::optional<std::string> fragment;

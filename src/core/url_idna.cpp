@@ -1,0 +1,130 @@
+#include "core/url_idna.hpp"
+
+#include <idn2.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/url_text.hpp"
+
+namespace korvi::core::url_detail {
+
+namespace {
+
+struct Idn2Free {
+    void operator()(char* p) const { idn2_free(p); }
+};
+using Idn2String = std::unique_ptr<char, Idn2Free>;
+
+bool is_forbidden_domain_code_point(unsigned char c) {
+    switch (c) {
+        case '#':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
+        case '|':
+        case '%':
+        case ' ':
+        case 0x7F:
+            return true;
+        default:
+            return c <= 0x1F;
+    }
+}
+
+// The code points that transitional processing maps away while non-transitional processing
+// keeps them: sharp s, final sigma, ZWNJ, ZWJ; and capital sharp s, which maps next to them.
+bool has_deviation_character(std::string_view label) {
+    for (std::string_view d :
+         {"\xC3\x9F", "\xCF\x82", "\xE2\x80\x8C", "\xE2\x80\x8D", "\xE1\xBA\x9E"}) {
+        if (label.find(d) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+bool starts_with_ace_prefix(std::string_view label) {
+    return label.size() >= 4 && to_ascii_lower(label[0]) == 'x' &&
+           to_ascii_lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-';
+}
+
+int idn2_lookup(const std::string& label, int flags, std::string& out) {
+    char* raw = nullptr;
+    int rc = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(label.c_str()),
+                            reinterpret_cast<uint8_t**>(&raw), flags);
+    Idn2String owned(raw);
+    if (rc == IDN2_OK && owned) out = owned.get();
+    return rc;
+}
+
+// One label of a domain to its ASCII form.
+std::expected<std::string, UrlError> label_to_ascii(std::string_view label) {
+    if (is_ascii(label) && !starts_with_ace_prefix(label)) return ascii_lowercase(label);
+    const std::string text(label);
+    if (text.find('\0') != std::string::npos) return std::unexpected(UrlError{"domain-to-ASCII"});
+    std::string out;
+    int rc = idn2_lookup(text, IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT, out);
+    // libidn2's non-transitional mode also applies IDNA2008's list of disallowed code points,
+    // which refuses symbols UTS #46 accepts (U+2603 is "xn--n3h" in every browser). Without a
+    // deviation character, transitional processing maps exactly as non-transitional does and
+    // judges code points by UTS #46 alone.
+    if (rc == IDN2_DISALLOWED && !has_deviation_character(label)) {
+        rc = idn2_lookup(text, IDN2_TRANSITIONAL | IDN2_NFC_INPUT, out);
+    }
+    if (rc != IDN2_OK) return std::unexpected(UrlError{"domain-to-ASCII"});
+    return out;
+}
+
+// Labels end at U+002E and at the three dots that UTS #46 maps to it.
+std::vector<std::string_view> split_labels(std::string_view domain) {
+    std::vector<std::string_view> labels;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < domain.size()) {
+        std::size_t sep = 0;
+        if (domain[i] == '.') {
+            sep = 1;
+        } else if (domain.substr(i, 3) == "\xE3\x80\x82" || domain.substr(i, 3) == "\xEF\xBC\x8E" ||
+                   domain.substr(i, 3) == "\xEF\xBD\xA1") {
+            sep = 3;
+        }
+        if (sep) {
+            labels.push_back(domain.substr(start, i - start));
+            i += sep;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    labels.push_back(domain.substr(start));
+    return labels;
+}
+
+}  // namespace
+
+std::expected<std::string, UrlError> domain_to_ascii(std::string_view domain) {
+    std::string result;
+    bool first = true;
+    for (std::string_view label : split_labels(domain)) {
+        if (!first) result.push_back('.');
+        first = false;
+        auto ascii = label_to_ascii(label);
+        if (!ascii) return std::unexpected(ascii.error());
+        result += *ascii;
+    }
+    if (result.empty()) return std::unexpected(UrlError{"domain-to-ASCII"});
+    for (char c : result) {
+        if (is_forbidden_domain_code_point(static_cast<unsigned char>(c))) {
+            return std::unexpected(UrlError{"domain-invalid-code-point"});
+        }
+    }
+    return result;
+}
+
+}  // namespace korvi::core::url_detail

@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+// Byte-level text helpers of the URL parser. The parser works on UTF-8 bytes: every byte of a
+// non-ASCII code point is 0x80 or above, so code point classes and percent-encoding can be
+// decided one byte at a time once the text is known to be valid UTF-8.
+namespace korvi::core::url_detail {
+
+// The percent-encode sets of the URL Standard, each a superset of the one before it.
+enum class EncodeSet {
+    c0_control,
+    fragment,
+    query,
+    special_query,
+    path,
+    userinfo,
+};
+
+inline bool is_ascii_alpha(int c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool is_ascii_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+inline bool is_ascii_alphanumeric(int c) {
+    return is_ascii_alpha(c) || is_ascii_digit(c);
+}
+inline bool is_ascii_hex_digit(int c) {
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline char to_ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+inline bool is_c0_control_or_space(unsigned char c) {
+    return c <= 0x20;
+}
+inline bool is_tab_or_newline(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\r';
+}
+
+bool in_encode_set(unsigned char byte, EncodeSet set);
+
+// Appends `bytes` to `out`, writing each byte of the set as "%XX".
+void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set);
+
+// Replaces every "%XX" (two hex digits) by its byte; any other '%' stays as it is.
+std::string percent_decode(std::string_view text);
+
+// Decodes `bytes` as UTF-8 and encodes it again, each invalid sequence replaced by U+FFFD the
+// way the Encoding Standard's decoder does (one replacement per maximal invalid subpart).
+std::string to_valid_utf8(std::string_view bytes);
+
+bool is_ascii(std::string_view text);
+std::string ascii_lowercase(std::string_view text);
+
+}  // namespace korvi::core::url_detail
