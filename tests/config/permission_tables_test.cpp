@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <variant>
@@ -324,6 +325,39 @@ TEST(CheckCommandAccess, JudgesTheOrigin) {
         std::vector<std::size_t> indices;
         for (const CommandGrant* grant : *result) indices.push_back(grant - grants.data());
         EXPECT_EQ(indices, c.admitting);
+    }
+}
+
+// Origins as the engine sends them, read by the real URL parser the framework uses.
+TEST(CheckCommandAccess, JudgesOriginTextsReadByTheUrlParser) {
+    const std::string web(build::kWebHost);
+    const std::string domain(build::kPlatformDomain);
+    std::string upper_web = web;
+    for (char& c : upper_web) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const struct {
+        std::string origin;
+        bool admitted;
+    } cases[] = {
+        {"https://" + upper_web, true},  // hosts are lower-cased by the parser
+        {"https://" + web, true},
+        {"https://" + web + ":443", true},  // the default port, written out
+        {"HTTPS://" + web, true},
+        {"https://" + web + ":8443", false},
+        {"http://" + web, false},
+        {"http://" + web + ":443", false},
+        {"https://a.b." + domain, true},
+        {"https://" + domain, false},
+        {"https://" + web + ".", false},  // a different host to the parser and the engine
+        {"https://other.test", false},
+        {"https://" + web + ".other.test", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        auto url = core::parse_url(c.origin);
+        ASSERT_TRUE(url.has_value()) << url.error().message;
+        const fw::CallOrigin origin{Kind::Remote, std::move(*url)};
+        EXPECT_EQ(tables().check_command_access("korvi_gate_open", "main", "", origin).has_value(),
+                  c.admitted);
     }
 }
 
