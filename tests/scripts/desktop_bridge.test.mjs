@@ -9,7 +9,13 @@ import vm from "node:vm";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const bridgeSource = readFileSync(path.join(here, "../../scripts/page/desktop_bridge.js"), "utf8");
 const DOMAIN = process.env.KORVI_PLATFORM_DOMAIN ?? "korvi.ir";
-const API = process.env.KORVI_PAGE_API ?? "__KORVI__";
+// The framework's page API global, as its header names it.
+const frameworkHeader = path.join(here, "../../src/framework/page_api.hpp");
+function frameworkPageApi() {
+  if (!existsSync(frameworkHeader)) return undefined;
+  return /kPageApiGlobal\s*=\s*"([^"]+)"/.exec(readFileSync(frameworkHeader, "utf8"))?.[1];
+}
+const API = process.env.KORVI_PAGE_API ?? frameworkPageApi() ?? "__KORVI_HOST__";
 const bridgeText = bridgeSource
   .replaceAll("@KORVI_PLATFORM_DOMAIN@", DOMAIN)
   .replaceAll("@KORVI_PAGE_API@", API);
@@ -267,6 +273,7 @@ test("a failing speech command or a throwing sender does not stop the bridge", a
 
 // The page-script text as the build embeds it: the build settings are filled in and the
 // bridge answers from its place in the whole text.
+// The bridge must call the page API under the framework's own global name.
 const builtText = process.env.KORVI_PAGE_SCRIPT_JS;
 test("the built page-script text carries the bridge with the platform domain", { skip: !builtText || !existsSync(builtText) }, async () => {
   const text = readFileSync(builtText, "utf8");
