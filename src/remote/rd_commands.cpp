@@ -42,10 +42,13 @@ fw::CommandResult rd_set_password(const RdSetting& setting, std::string_view pas
     const auto engine = find_rd_engine(setting.engine_candidates);
     if (!engine) return fail(rd_engine_missing);
 
-    ProgramRun run{.program = "pkexec",
-                   .args = {engine->string(), "--password", std::string(password)}};
+    ProgramRun run{.program = "pkexec"};
+    run.args.reserve(3);
+    run.args.push_back(engine->string());
+    run.args.emplace_back("--password");
+    run.args.emplace_back(password);
     auto result = run_to_end(run);
-    // The password is kept nowhere: wipe our copy of it.
+    // The password is kept nowhere: wipe our one copy of it.
     std::string& copy = run.args.back();
     explicit_bzero(copy.data(), copy.size());
     return result;
