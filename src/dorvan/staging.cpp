@@ -32,10 +32,13 @@ std::expected<UniqueFd, std::string> open_staging_folder(const fs::path& folder)
     fs::create_directories(folder, error);  // mode 0777 before the umask
     if (error) return os_failure(error.value());
 
-    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // O_PATH with O_NOFOLLOW opens a link itself, so fstat tells a link from a folder.
+    UniqueFd dir(::open(folder.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!dir) return os_failure(errno);
     struct stat info {};
     if (::fstat(dir.get(), &info) != 0) return os_failure(errno);
+    if (S_ISLNK(info.st_mode)) return os_failure(ELOOP);
+    if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
     if (info.st_uid != ::geteuid()) return os_failure(EPERM);
     return dir;
 }

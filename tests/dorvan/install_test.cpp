@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "dorvan/dorvan_commands.hpp"
+#include "dorvan/package_install.hpp"
+#include "fixtures.hpp"
+
+namespace korvi::dorvan {
+namespace {
+
+using namespace korvi::dorvan::test_support;
+using ::testing::MatchesRegex;
+namespace fs = std::filesystem;
+
+// A private HOME, staging directory and PATH, with a stand-in for pkexec first on PATH
+// that records its arguments and answers the exit code in PKEXEC_EXIT.
+class Install : public ::testing::Test {
+  protected:
+    TempDir tmp;
+    ScopedEnv tmpdir{"TMPDIR", (tmp / "tmp").string()};
+    ScopedEnv home{"HOME", (tmp / "home").string()};
+    ScopedEnv path{"PATH", (tmp / "bin").string() + ":/usr/bin:/bin"};
+    DorvanSlot slot;
+    fs::path staging = tmp / "tmp" / "korvi-dorvan";
+    fs::path apps = tmp / "home" / "Applications";
+    fs::path pkexec_log = tmp / "pkexec.log";
+
+    void SetUp() override {
+        fs::create_directories(tmp / "bin");
+        fs::create_directories(tmp / "home");
+        write_script(tmp / "bin" / "pkexec", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                                 pkexec_log.string() +
+                                                 "'\n"
+                                                 "[ \"$PKEXEC_EXIT\" = signal ] && kill -TERM $$\n"
+                                                 "exit \"${PKEXEC_EXIT:-0}\"\n");
+    }
+
+    void stage(std::string_view name, const std::string& bytes,
+               std::optional<std::uint64_t> total = std::nullopt) {
+        ASSERT_TRUE(dorvan_begin(slot, name, total));
+        ASSERT_TRUE(dorvan_chunk(slot, base64(bytes)));
+    }
+};
+
+TEST_F(Install, AnAppImageIsCopiedIntoApplicationsAndMadeExecutable) {
+    stage("Chat.AppImage", "appimage bytes", 14);
+    auto answer = dorvan_install(slot, std::nullopt);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer->json,
+              fw::Json({{"exit", 0}, {"path", (apps / "Chat.AppImage").string()}}).dump());
+    EXPECT_EQ(read_file(apps / "Chat.AppImage"), "appimage bytes");
+    EXPECT_EQ(mode_of(apps / "Chat.AppImage"), 0755u);
+    EXPECT_FALSE(fs::exists(staging / "Chat.AppImage"));
+    // The path left the slot; the counters stay until the next begin or cancel.
+    EXPECT_FALSE(slot.path.has_value());
+    EXPECT_EQ(slot.received, 14u);
+    EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "no download in progress");
+    EXPECT_EQ(dorvan_chunk(slot, base64("more")).error(), "no download in progress");
+}
+
+TEST_F(Install, TheFileNameDecidesFirstThenTheKind) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> kind;
+        std::optional<PackageKind> expected;
+    };
+    const Case cases[] = {
+        {"Chat.AppImage", std::nullopt, PackageKind::AppImage},
+        {"Chat.APPIMAGE", "deb", PackageKind::AppImage},
+        {"tool.deb", "AppImage", PackageKind::AppImage},
+        {"tool.deb", "APPIMAGE", PackageKind::AppImage},
+        {"tool.deb", "appimages", PackageKind::Debian},
+        {"tool.deb", " appimage", PackageKind::Debian},
+        {"tool.DEB", std::nullopt, PackageKind::Debian},
+        {"setup.exe", std::nullopt, std::nullopt},
+        {"setup.msi", "", std::nullopt},
+        {"setup.exe", "appimage", PackageKind::AppImage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " / " + c.kind.value_or("(none)"));
+        EXPECT_EQ(package_kind_of(staging / c.name, c.kind.value_or("")), c.expected);
+    }
+}
+
+TEST_F(Install, AKindOfAppImageInstallsAnyFileAsOne) {
+    stage("tool.deb", "not really a package");
+    auto answer = dorvan_install(slot, "AppImage");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(read_file(apps / "tool.deb"), "not really a package");
+    EXPECT_EQ(mode_of(apps / "tool.deb"), 0755u);
+    EXPECT_FALSE(fs::exists(pkexec_log));
+}
+
+TEST_F(Install, AnExistingAppImageIsOverwritten) {
+    fs::create_directories(apps);
+    write_file(apps / "Game.AppImage", "an older and longer version");
+    fs::permissions(apps / "Game.AppImage", fs::perms::owner_read | fs::perms::owner_write);
+    stage("Game.AppImage", "new");
+    auto answer = dorvan_install(slot, std::nullopt);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(read_file(apps / "Game.AppImage"), "new");
+    EXPECT_EQ(mode_of(apps / "Game.AppImage"), 0755u);
+}
+
+TEST_F(Install, AnUnknownKindLeavesTheStagedFileButEmptiesTheSlot) {
+    for (const char* name : {"setup.exe", "setup.msi"}) {
+        stage(name, "MZ");
+        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "unknown package kind");
+        EXPECT_TRUE(fs::exists(staging / name));
+        EXPECT_FALSE(slot.path.has_value());
+    }
+}
+
+TEST_F(Install, SizeChecksFailAsIncompleteAndDiscardTheStagedFile) {
+    struct Case {
+        std::string what;
+        std::optional<std::uint64_t> total;
+        std::string bytes;
+        std::optional<std::size_t> cut_file_to;  // changed on disk after staging
+    };
+    const Case cases[] = {
+        {"nothing received", std::nullopt, "", std::nullopt},
+        {"file shorter than received", std::nullopt, "0123456789", 9},
+        {"received short of total", 100, std::string(90, 'x'), std::nullopt},
+        {"received beyond total", 5, "0123456789", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stage("Chat.AppImage", c.bytes, c.total);
+        if (c.cut_file_to) fs::resize_file(staging / "Chat.AppImage", *c.cut_file_to);
+        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "incomplete download");
+        EXPECT_FALSE(fs::exists(staging / "Chat.AppImage"));
+        EXPECT_FALSE(fs::exists(apps / "Chat.AppImage"));
+    }
+    stage("Chat.AppImage", "abc", 3);
+    fs::remove(staging / "Chat.AppImage");
+    EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "incomplete download");
+}
+
+TEST_F(Install, ADebianPackageGoesToPkexecAndItsExitCodeIsTheAnswer) {
+    struct Case {
+        std::string pkexec_exit;
+        int expected;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"126", 126}, Case{"signal", -1}}) {
+        SCOPED_TRACE(c.pkexec_exit);
+        ScopedEnv exit_code("PKEXEC_EXIT", c.pkexec_exit);
+        stage("tool.deb", "debian package bytes", 20);
+        auto answer = dorvan_install(slot, std::nullopt);
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(answer->json, fw::Json({{"exit", c.expected}}).dump());
+        EXPECT_EQ(read_file(pkexec_log),
+                  "apt-get\ninstall\n-y\n" + (staging / "tool.deb").string() + "\n");
+        EXPECT_FALSE(fs::exists(staging / "tool.deb"));  // removed whatever the exit
+        fs::remove(pkexec_log);
+    }
+}
+
+TEST_F(Install, FailuresBeforeTheInstallKeepTheStagedFile) {
+    {
+        ScopedEnv no_tool("PATH", (tmp / "empty").string());
+        stage("tool.deb", "bytes");
+        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(),
+                  "No such file or directory (os error 2)");
+        EXPECT_TRUE(fs::exists(staging / "tool.deb"));
+    }
+    {
+        ScopedEnv no_home("HOME", std::nullopt);
+        stage("Chat.AppImage", "bytes");
+        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "no home");
+        EXPECT_TRUE(fs::exists(staging / "Chat.AppImage"));
+    }
+    {
+        ScopedEnv bad_home("HOME", (tmp / "home\xff").string());
+        stage("Chat.AppImage", "bytes");
+        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "no home");
+    }
+    {
+        write_file(tmp / "file-home", "");
+        ScopedEnv file_home("HOME", (tmp / "file-home").string());
+        stage("Chat.AppImage", "bytes");
+        EXPECT_THAT(dorvan_install(slot, std::nullopt).error(),
+                    MatchesRegex(".+ \\(os error [0-9]+\\)"));
+        EXPECT_TRUE(fs::exists(staging / "Chat.AppImage"));
+    }
+}
+
+}  // namespace
+}  // namespace korvi::dorvan
