@@ -38,7 +38,9 @@ class Scenario(unittest.TestCase):
 
     self.hosts                  the test hosts (self.hosts.web, .sub, .foreign, .start_url ...)
     self.server                 the TestServer (pages, routes, scripted replies, requests)
-    self.set_script(name, js)   the script served at /__scenario/<name>.js
+    self.set_script(name, js)   the script served at /__scenario/<name>.js ({{WEB_HOST}},
+                                {{SUB_HOST}}, {{FOREIGN_HOST}}, {{START_URL}} ... filled in);
+                                the test panel runs "panel", frame.html "frame"
     self.launch_shell(*args)    starts the shell binary (env: LANG and extra variables)
     self.launch_bare(url)       starts the bare WebKitGTK window
     self.result(name)           waits for a page's report and answers its value
@@ -49,6 +51,7 @@ class Scenario(unittest.TestCase):
     hosts: Hosts
     artifacts: Path
     scenario_name: str
+    needs_shell = True  # skipped, not failed, while the shell binary is not built
 
     @classmethod
     def setUpClass(cls) -> None:
@@ -67,6 +70,8 @@ class Scenario(unittest.TestCase):
         cls.server.stop()
 
     def setUp(self) -> None:
+        if self.needs_shell:
+            self.shell_path()
         self.server.reset()
         self.programs: list[Program] = []
         self.test_name = _safe(f"{self.scenario_name}.{self._testMethodName}")
@@ -187,7 +192,8 @@ def main() -> None:
     if not result.wasSuccessful():
         sys.exit(1)
     # Nothing ran but skips: tell ctest (SKIP_RETURN_CODE) rather than claim a pass.
-    sys.exit(77 if result.testsRun and len(result.skipped) == result.testsRun else 0)
+    skipped = {getattr(test, "test_case", test).id() for test, _reason in result.skipped}
+    sys.exit(77 if result.testsRun and len(skipped) == result.testsRun else 0)
 
 
 if __name__ == "__main__":

@@ -119,6 +119,14 @@ def command_line(pid: int) -> list[str]:
     return [part.decode("utf-8", "replace") for part in raw.split(b"\0") if part]
 
 
+def executable(pid: int) -> str:
+    """The resolved path of the program a process runs ("" when it is gone)."""
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return ""
+
+
 def resident_kib(pid: int) -> int:
     """VmRSS of a process in KiB (0 when it is gone)."""
     try:

@@ -9,7 +9,10 @@ Harness endpoints, on every host and listener:
   POST /__result           body {"name": ..., "value": ...}: a page reports an outcome
   GET  /__results          every result so far, as JSON
   GET  /__harness.js       the page-side helpers (pages/harness.js)
-  GET  /__scenario/N.js    the script a scenario set under the name N (empty by default)
+  GET  /__scenario/N.js    the script a scenario set under the name N (empty by default);
+                           {{WEB_HOST}}, {{START_URL}} ... in it are filled in
+  GET  /__signal/N         waits (up to 25 s) until the harness raises signal N: 200 once
+                           raised, 204 when not yet (the page asks again)
 
 Scripted endpoints (the platform's sign-in API among them) are set with `script()`: each
 call takes the next scripted reply, the last one repeats; every request is recorded.
@@ -36,7 +39,7 @@ PAGES_DIR = Path(__file__).resolve().parent / "pages"
 
 # Dotted path from `window` to the shell's page-side invoke function (the framework's global
 # page API); harness.js calls commands through it.
-PAGE_API_INVOKE = os.environ.get("KORVI_E2E_PAGE_API_INVOKE", "__KORVI_PAGE_API__.invoke")
+PAGE_API_INVOKE = os.environ.get("KORVI_E2E_PAGE_API_INVOKE", "__KORVI__.invoke")
 
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -212,6 +215,8 @@ class TestServer:
         self.pages_dir = pages_dir
         self.results = ResultBoard()
         self.scripts: dict[str, str] = {}
+        self._signals: set[str] = set()
+        self._signal_cond = threading.Condition()
         self._routes: dict[tuple[str | None, str], Handler] = {}
         self._scripted: dict[tuple[str | None, str], list[Reply]] = {}
         self._requests: list[Request] = []
@@ -255,8 +260,10 @@ class TestServer:
         self.stop()
 
     def reset(self) -> None:
-        """Forgets results, requests, scenario scripts and scenario routes."""
+        """Forgets results, requests, signals, scenario scripts and scenario routes."""
         self.results.clear()
+        with self._signal_cond:
+            self._signals.clear()
         with self._lock:
             self._requests.clear()
             self._routes.clear()
@@ -272,12 +279,27 @@ class TestServer:
     def page(self, host: str | None, path: str, html: str) -> None:
         self.route(host, path, lambda _req: Reply(200, html, content_type=CONTENT_TYPES[".html"]))
 
+    def alias(self, host: str | None, path: str, page_file: str) -> None:
+        """Serves the page file `page_file` (relative to the pages folder) at `path`."""
+        target = self.pages_dir / page_file
+        self.route(host, path, lambda _req: self._file(target))
+
     def script(self, host: str | None, path: str, replies: list[Reply]) -> None:
         """Scripted answers for `path`: one reply per call, the last one repeats."""
         if not replies:
             raise ValueError("script needs at least one reply")
         with self._lock:
             self._scripted[(host, path)] = list(replies)
+
+    def signal(self, name: str) -> None:
+        """Lets a page waiting in kv.wait(name) go on."""
+        with self._signal_cond:
+            self._signals.add(name)
+            self._signal_cond.notify_all()
+
+    def _wait_signal(self, name: str, timeout: float) -> bool:
+        with self._signal_cond:
+            return self._signal_cond.wait_for(lambda: name in self._signals, timeout)
 
     # --- what scenarios read ----------------------------------------------------------
     def requests(self, host: str | None = None, path: str | None = None) -> list[Request]:
@@ -319,11 +341,14 @@ class TestServer:
             return Reply.json([r.__dict__ for r in self.results.all()])
         if request.path == "/__harness.js":
             return self._file(self.pages_dir / "harness.js")
+        if request.path.startswith("/__signal/"):
+            raised = self._wait_signal(request.path[len("/__signal/"):], 25.0)
+            return Reply(200, "go") if raised else Reply(204)
         if request.path.startswith("/__scenario/") and request.path.endswith(".js"):
             name = request.path[len("/__scenario/"):-len(".js")]
             with self._lock:
                 text = self.scripts.get(name, "")
-            return Reply(200, text, content_type=CONTENT_TYPES[".js"])
+            return Reply(200, self.fill(text), content_type=CONTENT_TYPES[".js"])
         with self._lock:
             for key in ((request.host, request.path), (None, request.path)):
                 if key in self._scripted:
@@ -365,14 +390,17 @@ class TestServer:
                     return self._file(candidate)
         return Reply(404, "not found")
 
+    def fill(self, text: str) -> str:
+        """Replaces {{WEB_HOST}}, {{START_URL}} ... with this run's values."""
+        for name, value in self.hosts.template_values().items():
+            text = text.replace("{{" + name + "}}", value)
+        return text
+
     def _file(self, path: Path) -> Reply:
         content_type = CONTENT_TYPES.get(path.suffix, "application/octet-stream")
         data = path.read_bytes()
         if path.suffix in (".html", ".js"):
-            text = data.decode("utf-8")
-            for name, value in self.hosts.template_values().items():
-                text = text.replace("{{" + name + "}}", value)
-            data = text.encode("utf-8")
+            data = self.fill(data.decode("utf-8")).encode("utf-8")
         return Reply(200, data, {"Cache-Control": "no-store"}, content_type)
 
 

@@ -24,6 +24,14 @@ class X11Window:
     width: int
     height: int
     mapped: bool
+    motif_hints: tuple[int, ...] | None  # _MOTIF_WM_HINTS (flags, functions, decorations, ...)
+
+    @property
+    def decorated(self) -> bool:
+        """What the window asks of a window manager: a frame unless the Motif hints turn
+        decorations off (flag bit 2 set and decorations 0)."""
+        hints = self.motif_hints
+        return not (hints and len(hints) >= 3 and hints[0] & 2 and hints[2] == 0)
 
     @property
     def maximized(self) -> bool:
@@ -65,7 +73,7 @@ def _unquote(value: str) -> str:
 
 def window_info(window_id: int) -> X11Window:
     props = _run(["xprop", "-id", str(window_id), "_NET_WM_NAME", "WM_NAME", "WM_CLASS",
-                  "_NET_WM_STATE"])
+                  "_NET_WM_STATE", "_MOTIF_WM_HINTS"])
     values: dict[str, str] = {}
     for line in props.splitlines():
         match = re.match(r"^(\w+)\([^)]*\) = (.*)$", line)
@@ -80,6 +88,9 @@ def window_info(window_id: int) -> X11Window:
     wm_class = tuple(_unquote(part) for part in re.findall(r'"(?:[^"\\]|\\.)*"',
                                                              values.get("WM_CLASS", "")))
     state = tuple(s.strip() for s in values.get("_NET_WM_STATE", "").split(",") if s.strip())
+
+    motif = values.get("_MOTIF_WM_HINTS")
+    motif_hints = tuple(int(v.strip(), 0) for v in motif.split(",")) if motif else None
 
     geometry = _run(["xwininfo", "-id", str(window_id)])
 
@@ -97,6 +108,7 @@ def window_info(window_id: int) -> X11Window:
         width=number("Width"),
         height=number("Height"),
         mapped="Map State: IsViewable" in geometry,
+        motif_hints=motif_hints,
     )
 
 

@@ -2,6 +2,8 @@
 //   kv.report(name, value)   posts an outcome to the test server (any origin, sandboxed too)
 //   kv.invoke(cmd, args)     calls a shell command; resolves {ok, value} or {ok: false, error}
 //   kv.call(name, cmd, args) kv.invoke, then kv.report(name, outcome)
+//   kv.wait(name)            resolves once the harness has raised the signal `name`
+//   kv.until(test, ms)       resolves test()'s value once it is true, or after ms
 (function () {
   "use strict";
 
@@ -51,6 +53,23 @@
     });
   }
 
+  function wait(name) {
+    return fetch("/__signal/" + encodeURIComponent(name), { cache: "no-store" }).then(
+      function (response) { return response.status === 200 ? true : wait(name); },
+      function () { return new Promise(function (r) { setTimeout(r, 200); }).then(function () { return wait(name); }); });
+  }
+
+  function until(test, ms) {
+    var end = Date.now() + ms;
+    return new Promise(function (resolve) {
+      (function poll() {
+        var value = test();
+        if (value || Date.now() > end) resolve(value);
+        else setTimeout(poll, 50);
+      })();
+    });
+  }
+
   // Lets the harness take its screenshot once something is on the screen.
   window.addEventListener("load", function () {
     requestAnimationFrame(function () {
@@ -58,5 +77,9 @@
     });
   });
 
-  window.kv = { report: report, invoke: invoke, call: call, hasPageApi: function () { return !!invoker(); } };
+  window.kv = {
+    report: report, invoke: invoke, call: call, wait: wait, until: until,
+    hasPageApi: function () { return !!invoker(); },
+    invoker: invoker,  // the page API's own invoke function, bound (null when absent)
+  };
 })();

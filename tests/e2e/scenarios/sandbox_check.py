@@ -8,6 +8,8 @@ from harness import Scenario
 
 
 class SandboxCheck(Scenario):
+    needs_shell = False
+
     def test_bare_window_loads_the_panel_over_tls_and_reports(self):
         bare = self.launch_bare(self.hosts.start_url)
         bare.wait_output(r"^bare-window: load (finished|failed) ")

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the benchmarks that need a real window inside the e2e sandbox, and prints figures:
+#   bench/run.sh [BUILD_DIR]        (default: build)
+# startup: cold start to the page's first script and resident memory, shell vs bare window;
+# ipc: small-command round trip, shell vs a bare custom-scheme echo.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$repo/build}" && pwd)"
+
+cache() {  # a CMake cache value of the build, or the given default
+  local value
+  value="$(sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null | head -n1)"
+  echo "${value:-$2}"
+}
+
+export KORVI_E2E_SHELL="$build/src/main/korvi-lantel"
+export KORVI_E2E_BARE_WINDOW="$build/bench/startup/bare-window"
+export KORVI_E2E_PAGE_API_INVOKE="$(cache KORVI_PAGE_API_GLOBAL __KORVI__).invoke"
+export KORVI_BENCH_LOGS="$build/bench-logs"
+for program in "$KORVI_E2E_SHELL" "$KORVI_E2E_BARE_WINDOW"; do
+  if [ ! -x "$program" ]; then
+    echo "bench: $program is not built (cmake --build $build)" >&2
+    exit 2
+  fi
+done
+
+exec bash "$repo/tests/e2e/sandbox.sh" \
+  --web-host "$(cache KORVI_WEB_HOST www.korvi.ir)" \
+  --platform-domain "$(cache KORVI_PLATFORM_DOMAIN korvi.ir)" \
+  --product-host "$(cache KORVI_PRODUCT_HOST mivo.korvi.ir)" \
+  -- bash -c 'python3 "$0/bench/startup/startup_bench.py" && python3 "$0/bench/ipc/ipc_bench.py"' "$repo"
