@@ -1,0 +1,81 @@
+#include "main/command_table.hpp"
+
+#include <array>
+
+#include "dorvan/download_slot.hpp"
+#include "main/command_args.hpp"
+#include "main/own_page.hpp"
+#include "main/tts_commands.hpp"
+#include "main/window_commands.hpp"
+#include "remote/rd_commands.hpp"
+
+// The bodies of the sign-in and download commands live with their own code; a row whose
+// runner is null is answered "Command <name> not found" until its body is built.
+#if __has_include("main/update_commands.hpp")
+#include "main/update_commands.hpp"
+#endif
+#if __has_include("dorvan/dorvan_commands.hpp")
+#include "dorvan/dorvan_commands.hpp"
+#endif
+#if __has_include("signin/signin_commands.hpp")
+#include "signin/signin_commands.hpp"
+#endif
+
+namespace korvi::shell {
+namespace {
+
+using namespace args;
+using dorvan::DorvanSlot;
+using dorvan::UpdateSlot;
+
+// Each runner lists the command's handles and arguments in the order they are taken.
+constexpr std::array kCommands = std::to_array<CommandRow>({
+    {"tts_stop", Runs::at_once, take_and_run<tts_stop>},
+    {"tts_speak", Runs::at_once,
+     take_and_run<tts_speak, Text<"text">, OptionalText<"lang">, OptionalF32<"rate">>},
+    {"tts_available", Runs::at_once, take_and_run<tts_available, DispatcherOwned<TtsAvailability>>},
+    {"korvi_gate_open", Runs::at_once, take_and_run<gate_show_window, CallingWindow>},
+    {"korvi_gate_show", Runs::at_once, take_and_run<gate_show_window, CallingWindow>},
+    {"korvi_app_ready", Runs::at_once, take_and_run<app_ready, CallingWindow>},
+    {"korvi_window_ctl", Runs::task,
+     take_and_run<window_ctl, CallingWindow, Text<"op">, OptionalF64<"width">,
+                  OptionalF64<"height">>},
+    {"korvi_open_window", Runs::task,
+     take_and_run<open_window, Application, Text<"url">, OptionalF64<"width">,
+                  OptionalF64<"height">, OptionalText<"label">, OptionalText<"title">>},
+    {"korvi_open_app_window", Runs::at_once, take_and_run<open_app_window, Text<"url">>},
+    {"korvi_signin_state", Runs::at_once, nullptr},
+    {"korvi_signin_mint", Runs::task, nullptr},
+    {"korvi_signin_share", Runs::task, nullptr},
+    {"korvi_signin_forget", Runs::task, nullptr},
+    {"korvi_signin_forget_here", Runs::task, nullptr},
+    {"korvi_update_begin", Runs::at_once, nullptr},
+    {"korvi_update_chunk", Runs::at_once, nullptr},
+    {"korvi_update_install", Runs::at_once, nullptr},
+    {"korvi_dorvan_begin", Runs::at_once, nullptr},
+    {"korvi_dorvan_chunk", Runs::at_once, nullptr},
+    {"korvi_dorvan_cancel", Runs::at_once, nullptr},
+    {"korvi_dorvan_install", Runs::task, nullptr},
+    {"korvi_dorvan_installed", Runs::task, nullptr},
+    {"korvi_dorvan_launch", Runs::at_once, nullptr},
+    {"korvi_rd_start", Runs::task, take_and_run<remote::rd_start_command>},
+    {"korvi_rd_set_password", Runs::task,
+     take_and_run<remote::rd_set_password_command, Text<"password">>},
+    {"korvi_rd_new_password", Runs::task, take_and_run<remote::rd_new_password_command>},
+    {"korvi_rd_info", Runs::task, take_and_run<remote::rd_info_command>},
+});
+
+}  // namespace
+
+std::span<const CommandRow> command_table() {
+    return kCommands;
+}
+
+const CommandRow* find_command(std::string_view name) {
+    for (const CommandRow& row : kCommands) {
+        if (row.name == name) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace korvi::shell

@@ -1,0 +1,60 @@
+#include "main/setup.hpp"
+
+#include <memory>
+
+#include "core/url.hpp"
+#include "dorvan/download_slot.hpp"
+#include "main/boot_language.hpp"
+#include "main/environment.hpp"
+#include "main/fatal.hpp"
+#include "main/page_script.hpp"
+#include "main/signin_startup.hpp"
+#include "main/web_permissions.hpp"
+
+namespace korvi::shell {
+fw::WindowConfig main_window_config(LoadTarget target, std::string title, std::string init_script) {
+    fw::WindowConfig config;
+    config.label = "main";
+    config.content = std::move(target);
+    config.title = std::move(title);
+    config.width = 1280;
+    config.height = 800;
+    config.min_size = std::pair{480.0, 360.0};
+    config.maximized = true;
+    config.visible = true;
+    config.file_drop_handling = false;
+    config.initialization_scripts = {std::move(init_script)};
+    return config;
+}
+
+std::optional<std::string> permission_start_host(std::string_view start_address) {
+    auto parsed = core::parse_url(start_address);
+    if (!parsed) return std::nullopt;
+    return parsed->host;
+}
+
+fw::Status setup_app(fw::App& app, std::string title, std::string start_address) {
+    app.manage(std::make_shared<dorvan::UpdateSlot>());
+    app.manage(std::make_shared<dorvan::DorvanSlot>());
+
+    std::string load_address = load_address_for(start_address);
+    auto target = choose_load_target(load_address);
+    if (!target) fatal_stop(target.error());
+
+    std::string script = main_window_init_script(start_address, boot_language(process_env_text));
+    auto window = app.create_window(
+        main_window_config(std::move(*target), std::move(title), std::move(script)));
+    if (!window) return std::unexpected(window.error());
+
+    (*window)->with_webview(enable_webrtc_media);
+    if (start_address.starts_with("http")) {
+        (*window)->with_webview([host = permission_start_host(start_address)](WebKitWebView* view) {
+            connect_permission_policy(view, host);
+        });
+    }
+
+    start_sign_out_reactions(*window, start_address);
+    return {};
+}
+
+}  // namespace korvi::shell

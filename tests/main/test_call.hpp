@@ -1,0 +1,109 @@
+#pragma once
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/call.hpp"
+#include "framework/call_arguments.hpp"
+
+namespace korvi::shell::testing {
+
+// A page call with the framework's own argument step over a JSON (or raw byte) body; it
+// records the order in which handles and keys are asked for and the answers it receives.
+class TestCall : public fw::Call {
+  public:
+    TestCall(std::string command, fw::CallArguments arguments,
+             std::expected<std::shared_ptr<fw::Window>, std::string> window =
+                 std::unexpected(std::string("not called from a window")),
+             fw::App* app = nullptr)
+        : command_(std::move(command)),
+          arguments_(std::move(arguments)),
+          window_(std::move(window)),
+          app_(app),
+          answered_(answer_.get_future()) {}
+
+    static std::shared_ptr<TestCall> json(std::string command, std::string body) {
+        return std::make_shared<TestCall>(std::move(command),
+                                          fw::CallArguments::from_json(std::move(body)));
+    }
+
+    const std::string& command() const override { return command_; }
+    fw::App& app() const override {
+        asked("app");
+        return *app_;
+    }
+    std::expected<std::shared_ptr<fw::Window>, std::string> calling_window() const override {
+        asked("window");
+        return window_;
+    }
+    std::expected<std::string, std::string> text(std::string_view key) const override {
+        asked(key);
+        return arguments_.text(command_, key);
+    }
+    std::expected<std::optional<std::string>, std::string> optional_text(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_text(command_, key);
+    }
+    std::expected<std::optional<double>, std::string> optional_f64(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_f64(command_, key);
+    }
+    std::expected<std::optional<float>, std::string> optional_f32(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_f32(command_, key);
+    }
+    std::expected<std::optional<std::uint64_t>, std::string> optional_count(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_count(command_, key);
+    }
+    void reply(fw::CommandResult result) override {
+        std::lock_guard lock(mutex_);
+        ++replies_;
+        if (replies_ == 1) answer_.set_value(std::move(result));
+    }
+
+    // The answer as "value <json>" or "failure <text>", waiting for it up to a generous
+    // deadline; "no answer" when none came.
+    std::string answer(std::chrono::seconds deadline = std::chrono::seconds(30)) {
+        if (answered_.wait_for(deadline) != std::future_status::ready) return "no answer";
+        const fw::CommandResult& result = answered_.get();
+        return result ? "value " + result->json : "failure " + result.error();
+    }
+    bool answered_now() const {
+        return answered_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+    int replies() const {
+        std::lock_guard lock(mutex_);
+        return replies_;
+    }
+    std::vector<std::string> asked_for() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+  private:
+    void asked(std::string_view what) const {
+        std::lock_guard lock(mutex_);
+        asked_.emplace_back(what);
+    }
+
+    std::string command_;
+    fw::CallArguments arguments_;
+    std::expected<std::shared_ptr<fw::Window>, std::string> window_;
+    fw::App* app_;
+    mutable std::mutex mutex_;
+    mutable std::vector<std::string> asked_;
+    int replies_ = 0;
+    std::promise<fw::CommandResult> answer_;
+    std::shared_future<fw::CommandResult> answered_;
+};
+
+}  // namespace korvi::shell::testing
