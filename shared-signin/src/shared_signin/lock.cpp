@@ -1,0 +1,120 @@
+#include "shared_signin/lock.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "core/os_error.hpp"
+
+namespace korvi::shared_signin {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPollInterval = 40ms;
+constexpr auto kStaleAge = 20s;
+
+LockError io_error(int err) {
+    return {LockError::Kind::Io, core::os_error_text(err)};
+}
+
+// The path must be the caller's own: not a symbolic link and owned by this user. Another
+// user could otherwise plant the directory (in a shared temporary directory) or the file.
+bool is_own(const struct stat& info) {
+    return !S_ISLNK(info.st_mode) && info.st_uid == geteuid();
+}
+
+std::chrono::nanoseconds since_epoch(const timespec& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+enum class Existing { Fresh, Stale, Foreign };
+
+// Judges the lock file that stands at `path` by its modification time alone.
+Existing judge_existing(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return Existing::Fresh;  // vanished meanwhile
+    if (!is_own(info)) return Existing::Foreign;
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return Existing::Fresh;
+    auto age = since_epoch(now) - since_epoch(info.st_mtim);
+    return age > kStaleAge ? Existing::Stale : Existing::Fresh;
+}
+
+void write_process_id(int fd) {
+    std::string text = std::to_string(::getpid()) + "\n";
+    // A failed or short write leaves an empty or partial file: nobody reads it.
+    [[maybe_unused]] auto written = ::write(fd, text.data(), text.size());
+}
+
+}  // namespace
+
+DeviceLock::DeviceLock(DeviceLock&& other) noexcept
+    : path_(std::move(other.path_)), held_(std::exchange(other.held_, false)) {}
+
+DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
+    if (this != &other) {
+        release_device_lock(*this);
+        path_ = std::move(other.path_);
+        held_ = std::exchange(other.held_, false);
+    }
+    return *this;
+}
+
+DeviceLock::~DeviceLock() {
+    release_device_lock(*this);
+}
+
+void release_device_lock(DeviceLock& lock) {
+    if (!lock.held_) return;
+    ::unlink(lock.path_.c_str());  // a failure leaves the file to go stale
+    lock.held_ = false;
+}
+
+std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& dir,
+                                                         std::chrono::nanoseconds wait) {
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made) return std::unexpected(io_error(made.value()));
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0) return std::unexpected(io_error(errno));
+    if (!is_own(info)) return std::unexpected(io_error(EPERM));
+    if (!S_ISDIR(info.st_mode)) return std::unexpected(io_error(ENOTDIR));
+    ::chmod(dir.c_str(), 0700);  // a failure is ignored
+
+    auto lock_path = dir / "device.lock";
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            write_process_id(fd);
+            ::close(fd);
+            return DeviceLock(lock_path);
+        }
+        if (errno != EEXIST) return std::unexpected(io_error(errno));
+
+        switch (judge_existing(lock_path)) {
+            case Existing::Foreign:
+                return std::unexpected(io_error(EPERM));
+            case Existing::Stale:
+                // Retry at once; a stale file that cannot be removed is waited on like a
+                // fresh one, so the attempt still ends within the wait.
+                if (::unlink(lock_path.c_str()) == 0 || errno == ENOENT) continue;
+                break;
+            case Existing::Fresh:
+                break;
+        }
+        if (std::chrono::steady_clock::now() - start >= wait)
+            return std::unexpected(LockError{LockError::Kind::TimedOut, {}});
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+}  // namespace korvi::shared_signin

@@ -1,0 +1,93 @@
+#include "shared_signin/marker.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <string>
+#include <system_error>
+
+#include "shared_signin/dir.hpp"
+#include "shared_signin/text.hpp"
+
+namespace korvi::shared_signin {
+namespace {
+
+constexpr const char* kMarkerName = "signed-out-at";
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_signed_out_at(std::string_view text) {
+    if (!is_valid_utf8(text)) return std::nullopt;
+    text = trim_white_space(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // One or more ASCII digits and nothing else (from_chars alone would also take a
+    // second sign).
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::string digits = negative ? "-" : "";
+    digits += text;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
+    auto text = read_whole_file(dir / kMarkerName);
+    if (!text) return 0;
+    return parse_signed_out_at(*text).value_or(0);
+}
+
+void mark_signed_out(const std::filesystem::path& dir) {
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+
+    std::int64_t previous = read_signed_out_at(dir);
+    std::int64_t now = now_ms();
+    std::int64_t value = previous < now ? now : previous + 1;
+    if (previous == INT64_MAX) value = previous;  // no larger value exists
+    std::string text = std::to_string(value) + "\n";
+
+    // Never follow a link planted at the marker's name.
+    int fd = ::open((dir / kMarkerName).c_str(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    const char* next = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, next, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    ::close(fd);
+}
+
+}  // namespace korvi::shared_signin

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+
+#include "shared_signin/vault.hpp"
+#include "support.hpp"
+
+namespace korvi::shared_signin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::run_program;
+using testing::ScopedEnv;
+
+const std::string kToken = "abcdefghijklmnop";
+
+// The keyring as another client sees it: secret-tool's listing of the entry's items
+// (it writes some of the details on standard error).
+std::string listing() {
+    auto result = run_program("/usr/bin/secret-tool", {"secret-tool", "search", "--all", "service",
+                                                       "ir.korvi.desktop.signin", "username",
+                                                       "shared", "target", "default"});
+    return result.out + result.err;
+}
+
+std::size_t item_count() {
+    std::string text = listing();
+    std::size_t count = 0;
+    for (auto at = text.find("label = "); at != std::string::npos;
+         at = text.find("label = ", at + 1))
+        ++count;
+    return count;
+}
+
+// The record the vault holds; a vault failure fails the test.
+std::optional<SharedRecord> stored() {
+    auto loaded = load_shared_record(vault_identity());
+    EXPECT_TRUE(loaded.has_value()) << loaded.error();
+    return loaded ? *loaded : std::nullopt;
+}
+
+// Stores an item as another application would, with only the attributes given.
+void store_as_other_client(const std::string& secret, std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {"secret-tool",
+                                     "store",
+                                     "--label=other app",
+                                     "service",
+                                     "ir.korvi.desktop.signin",
+                                     "username",
+                                     "shared",
+                                     "target",
+                                     "default"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    ASSERT_EQ(run_program("/usr/bin/secret-tool", argv, secret).exit_code, 0);
+}
+
+TEST(Vault, StoresLoadsAndReplacesTheSharedRecord) {
+    auto identity = vault_identity();
+    EXPECT_EQ(identity.service, "ir.korvi.desktop.signin");
+    EXPECT_EQ(identity.account, "shared");
+    EXPECT_EQ(stored(), std::optional<SharedRecord>());
+
+    auto record = new_shared_record("user-1", kToken);
+    ASSERT_TRUE(vault_store(identity, shared_record_to_json(*record)).has_value());
+    EXPECT_EQ(stored(), record);
+    std::string items = listing();
+    EXPECT_NE(items.find("attribute.application = korvi-shared-signin"), std::string::npos)
+        << items;
+    EXPECT_NE(
+        items.find("label = shared@ir.korvi.desktop.signin:default (korvi-shared-signin v0.1.0)"),
+        std::string::npos)
+        << items;
+
+    auto other_user = new_shared_record("user-2", std::string(40, 'Z'));
+    ASSERT_TRUE(vault_store(identity, shared_record_to_json(*other_user)).has_value());
+    EXPECT_EQ(stored(), other_user);
+    EXPECT_EQ(item_count(), 1u);
+
+    ASSERT_TRUE(vault_delete(identity).has_value());
+    EXPECT_EQ(stored(), std::optional<SharedRecord>());
+    EXPECT_EQ(item_count(), 0u);
+    EXPECT_TRUE(vault_delete(identity).has_value()) << "deleting nothing succeeds";
+}
+
+TEST(Vault, SecretsThatAreNoValidRecordReadAsNone) {
+    auto identity = vault_identity();
+    struct Case {
+        std::string secret;
+        std::optional<SharedRecord> loaded;
+    };
+    const Case cases[] = {
+        {R"({"v":1,"user_id":"u","refresh_token":"abcdefghijklmnop","updated_at":5})",
+         SharedRecord{1, "u", kToken, 5}},
+        {R"({"v":2,"user_id":"u","refresh_token":"abcdefghijklmnop","updated_at":5})",
+         std::nullopt},
+        {R"({"v":1,"user_id":"u","refresh_token":"abcdefghijklmnop"})",
+         SharedRecord{1, "u", kToken, 0}},
+        {R"({"v":1,"n":{"deep":[1,2]},"user_id":"u","refresh_token":"abcdefghijklmnop"})",
+         SharedRecord{1, "u", kToken, 0}},
+        {R"({"v":1,"v":1,"user_id":"u","refresh_token":"abcdefghijklmnop"})", std::nullopt},
+        {R"({"v":1,"user_id":"u.x","refresh_token":"abcdefghijklmnop"})", std::nullopt},
+        {R"({"v":1,"user_id":"u","refresh_token":"short"})", std::nullopt},
+        {"abc", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(vault_store(identity, c.secret).has_value());
+        auto loaded = load_shared_record(identity);
+        ASSERT_TRUE(loaded.has_value()) << c.secret;
+        EXPECT_EQ(*loaded, c.loaded) << c.secret;
+    }
+    // The unreadable entry stays until a store replaces it.
+    EXPECT_EQ(item_count(), 1u);
+    auto record = new_shared_record("u", kToken);
+    ASSERT_TRUE(vault_store(identity, shared_record_to_json(*record)).has_value());
+    EXPECT_EQ(stored(), record);
+    ASSERT_TRUE(vault_delete(identity).has_value());
+}
+
+TEST(Vault, WorksOnTheItemOfAnotherClient) {
+    auto identity = vault_identity();
+    store_as_other_client(R"({"v":1,"user_id":"theirs","refresh_token":"abcdefghijklmnop"})");
+    auto loaded = load_shared_record(identity);
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_TRUE(loaded->has_value());
+    EXPECT_EQ((*loaded)->user_id, "theirs");
+
+    // Replaced in place: still one item, still with the other client's label.
+    auto record = new_shared_record("ours", kToken);
+    ASSERT_TRUE(vault_store(identity, shared_record_to_json(*record)).has_value());
+    EXPECT_EQ(item_count(), 1u);
+    EXPECT_NE(listing().find("label = other app"), std::string::npos);
+    EXPECT_EQ(stored(), record);
+    ASSERT_TRUE(vault_delete(identity).has_value());
+    EXPECT_EQ(item_count(), 0u);
+}
+
+TEST(Vault, AmbiguousOrUnreadableEntriesAreFailures) {
+    auto identity = vault_identity();
+    // Two items match the three attributes.
+    store_as_other_client(R"({"v":1,"user_id":"a","refresh_token":"abcdefghijklmnop"})",
+                          {"application", "one"});
+    store_as_other_client(R"({"v":1,"user_id":"b","refresh_token":"abcdefghijklmnop"})",
+                          {"application", "two"});
+    ASSERT_EQ(item_count(), 2u);
+    EXPECT_FALSE(load_shared_record(identity).has_value());
+    EXPECT_FALSE(vault_store(identity, "{}").has_value());
+    EXPECT_FALSE(vault_delete(identity).has_value());
+    EXPECT_EQ(item_count(), 2u);
+    ASSERT_EQ(run_program("/usr/bin/secret-tool",
+                          {"secret-tool", "clear", "service", "ir.korvi.desktop.signin"})
+                  .exit_code,
+              0);
+    ASSERT_EQ(item_count(), 0u);
+
+    // A secret that is not UTF-8.
+    store_as_other_client("\xff\xfe{}");
+    EXPECT_FALSE(load_shared_record(identity).has_value());
+    EXPECT_TRUE(vault_delete(identity).has_value());
+}
+
+// The first test of its process: the session bus is out of reach.
+TEST(KeyringBound, UnreachableKeyringIsAFailure) {
+    ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    auto identity = vault_identity();
+    EXPECT_FALSE(load_shared_record(identity).has_value());
+    EXPECT_FALSE(vault_store(identity, "{}").has_value());
+    EXPECT_FALSE(vault_delete(identity).has_value());
+}
+
+TEST(KeyringBound, LockedCollectionIsAFailure) {
+    auto identity = vault_identity();
+    auto record = new_shared_record("u", kToken);
+    ASSERT_TRUE(vault_store(identity, shared_record_to_json(*record)).has_value());
+    ASSERT_EQ(run_program("/usr/bin/gdbus",
+                          {"gdbus", "call", "--session", "--dest", "org.freedesktop.secrets",
+                           "--object-path", "/org/freedesktop/secrets", "--method",
+                           "org.freedesktop.Secret.Service.Lock",
+                           "['/org/freedesktop/secrets/collection/login']"})
+                  .exit_code,
+              0);
+    // No prompt can unlock it here: a failure, not "no record".
+    EXPECT_FALSE(load_shared_record(identity).has_value());
+    EXPECT_FALSE(vault_store(identity, shared_record_to_json(*record)).has_value());
+    EXPECT_FALSE(vault_delete(identity).has_value());
+}
+
+TEST(KeyringBound, FrozenKeyringIsCutOff) {
+    const char* daemon = std::getenv("KORVI_TEST_KEYRING_PID");
+    ASSERT_NE(daemon, nullptr);
+    pid_t pid = std::stoi(daemon);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    auto start = std::chrono::steady_clock::now();
+    auto loaded = load_shared_record(vault_identity());
+    auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(pid, SIGCONT);
+    EXPECT_FALSE(loaded.has_value());
+    EXPECT_GE(waited, 15s);
+    EXPECT_LT(waited, 60s);  // generous: only an unbounded call fails here
+}
+
+}  // namespace
+}  // namespace korvi::shared_signin

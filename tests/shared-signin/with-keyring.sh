@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs a command against a private, unlocked gnome-keyring on a D-Bus session of its own.
+# HOME and the XDG directories point into a fresh temporary folder, so nothing of the
+# user's desktop is seen or touched. The daemon's PID is in KORVI_TEST_KEYRING_PID.
+#   with-keyring.sh COMMAND [ARGS...]
+set -euo pipefail
+
+if [[ -z "${KORVI_KEYRING_SESSION:-}" ]]; then
+  root=$(mktemp -d)
+  trap 'rm -rf "$root"' EXIT
+  mkdir -p "$root/home" "$root/data" "$root/config" "$root/cache" "$root/runtime"
+  chmod 0700 "$root/runtime"
+  # A session bus with no service directories: nothing is started on demand, so no
+  # prompt or other helper can appear.
+  cat >"$root/session.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$root/runtime</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" \
+    XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+  status=0
+  KORVI_KEYRING_SESSION=1 dbus-run-session --config-file="$root/session.conf" -- "$0" "$@" ||
+    status=$?
+  exit "$status"
+fi
+
+# Inside the session: the daemon takes its password from standard input up to EOF.
+gnome-keyring-daemon --foreground --unlock --components=secrets \
+  < <(printf %s test) >"$XDG_RUNTIME_DIR/keyring-daemon.log" 2>&1 &
+daemon=$!
+trap 'kill -CONT "$daemon" 2>/dev/null; kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true' EXIT
+export KORVI_TEST_KEYRING_PID="$daemon"
+gdbus wait --session --timeout 10 org.freedesktop.secrets
+status=0
+"$@" || status=$?
+exit "$status"
