@@ -44,7 +44,7 @@ struct WindowConfig {
 // The application: GTK main loop, windows, managed state, events and exit.
 // One per process.
 class App {
-public:
+  public:
     // The framework hands every admitted own-command call to the handler. It answers
     // true when it took the call (it has replied or will reply), false when the name is
     // not one of its own; the framework then answers "Command <name> not found".
@@ -88,16 +88,22 @@ public:
         return it == states_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
     }
 
-private:
+  private:
     mutable std::mutex state_mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
-// Runs `fn` on the main thread. On the main thread itself it runs at once.
+// Runs `fn` on the main thread. On the main thread itself it runs at once. Off the main
+// thread, once the main loop has ended, `fn` is dropped unrun.
 void run_on_main(std::function<void()> fn);
 bool on_main_thread();
+// Queues `fn` for the main loop from any thread (never at once). Answers false, dropping
+// `fn`, when the main loop has ended.
+bool post_to_main(std::function<void()> fn);
 
 // Runs `fn` on the main thread and waits for its result (at once on the main thread).
+// When the main loop has ended, or ends before `fn` ran, this throws std::future_error
+// (broken promise) instead of waiting for ever.
 template <class F>
 auto run_on_main_sync(F&& fn) -> std::invoke_result_t<F> {
     using R = std::invoke_result_t<F>;

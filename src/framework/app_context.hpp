@@ -19,7 +19,7 @@ struct Icon {
 
 // The embedded front-end assets (keys are absolute paths such as "/index.html").
 class AssetTable {
-public:
+  public:
     virtual ~AssetTable() = default;
     virtual std::optional<std::string> get(std::string_view key) const = 0;
     virtual std::vector<std::string> keys() const = 0;

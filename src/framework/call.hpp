@@ -17,7 +17,7 @@ class App;
 // step: a failure answers the full text "invalid args `key` for command `cmd`: reason".
 // reply() may be called from any thread and at most once; later calls are ignored.
 class Call {
-public:
+  public:
     virtual ~Call() = default;
 
     virtual const std::string& command() const = 0;

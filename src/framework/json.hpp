@@ -5,8 +5,8 @@
 
 namespace korvi::fw {
 
-using Json = nlohmann::json;                // keys in ascending byte order
-using OrderedJson = nlohmann::ordered_json; // keys in insertion order (fixed records)
+using Json = nlohmann::json;                 // keys in ascending byte order
+using OrderedJson = nlohmann::ordered_json;  // keys in insertion order (fixed records)
 
 // A command's successful answer, already serialised as JSON text.
 struct Answer {

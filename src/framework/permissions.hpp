@@ -17,13 +17,13 @@ struct CallOrigin {
 // The permission tables as the framework consults them before every page call.
 // The concrete tables are application data (config/); the framework only asks this.
 class PermissionTables {
-public:
+  public:
     virtual ~PermissionTables() = default;
     // command_key: an own command's name, or "plugin:<area>|<name>" for a core command.
     // Answers nothing on admission, else the refusal text "Command <key> not allowed by ACL".
     virtual std::expected<void, std::string> check_command_access(
-        std::string_view command_key, std::string_view window_label,
-        std::string_view webview_label, const CallOrigin& origin) const = 0;
+        std::string_view command_key, std::string_view window_label, std::string_view webview_label,
+        const CallOrigin& origin) const = 0;
 };
 
 }  // namespace korvi::fw

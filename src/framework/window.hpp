@@ -17,7 +17,7 @@ struct WindowEvent {
 // off the main thread it is run on the main loop and the caller waits for its result.
 // Operations on a window that is already gone answer an error text.
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     virtual const std::string& label() const = 0;
 
@@ -36,7 +36,8 @@ public:
     virtual Status clear_browsing_data() = 0;
 
     // Runs `hook` once on the main thread with the native web view; dropped silently
-    // when the window is gone.
+    // when the window is gone. The hook borrows the view for the call: the framework holds
+    // a reference throughout, and the hook must not release one it did not take.
     virtual void with_webview(std::function<void(WebKitWebView*)> hook) = 0;
     // `listener` runs on the main thread for every event of this window.
     virtual void on_event(std::function<void(const WindowEvent&)> listener) = 0;

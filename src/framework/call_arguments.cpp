@@ -1,0 +1,186 @@
+#include "framework/call_arguments.hpp"
+
+#include <simdjson.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace korvi::fw {
+namespace {
+
+namespace od = simdjson::ondemand;
+
+enum class Kind { RequiredText, OptionalText, F64, F32, Count };
+
+// One JSON reader per thread: a page call's arguments are read on whichever thread runs
+// the command, one key at a time, each read a fresh pass over the padded body.
+od::parser& thread_parser() {
+    thread_local od::parser parser;
+    return parser;
+}
+
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
+    std::string text = "invalid args `";
+    text.append(key).append("` for command `").append(command).append("`: ").append(reason);
+    return text;
+}
+
+std::string reader_reason(simdjson::error_code error) {
+    return simdjson::error_message(error);
+}
+
+// The nearest single-precision value; a magnitude that rounds past the largest float becomes
+// infinite (a plain cast of such a value is undefined behaviour).
+float nearest_float(double value) {
+    // Half a unit in the last place above FLT_MAX: from here on, round-to-nearest gives inf.
+    const double overflow = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+    if (std::fabs(value) >= overflow) {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        return value > 0 ? inf : -inf;
+    }
+    return static_cast<float>(value);
+}
+
+// A decoded value: absent, a text, or a number of one of the kinds.
+struct Decoded {
+    bool present = false;
+    std::string text;
+    double f64 = 0;
+    std::uint64_t count = 0;
+};
+
+std::expected<Decoded, std::string> decode(const std::string& body, bool is_bytes,
+                                           std::string_view command, std::string_view key,
+                                           Kind kind) {
+    if (is_bytes) {
+        std::string reason = "command ";
+        reason.append(command)
+            .append(" expected a value for key ")
+            .append(key)
+            .append(" but the IPC call used a bytes payload");
+        return std::unexpected(invalid_args(command, key, reason));
+    }
+    auto fail = [&](simdjson::error_code error) {
+        return std::unexpected(invalid_args(command, key, reader_reason(error)));
+    };
+    od::document doc;
+    if (auto error = thread_parser().iterate(body.data(), body.size(), body.capacity()).get(doc)) {
+        return fail(error);
+    }
+    od::object object;
+    if (auto error = doc.get_object().get(object)) return fail(error);
+    od::value value;
+    auto error = object.find_field_unordered(key).get(value);
+    Decoded decoded;
+    if (error == simdjson::NO_SUCH_FIELD) {
+        if (kind == Kind::RequiredText) {
+            std::string reason = "command ";
+            reason.append(command).append(" missing required key ").append(key);
+            return std::unexpected(invalid_args(command, key, reason));
+        }
+        return decoded;
+    }
+    if (error) return fail(error);
+    if (kind != Kind::RequiredText) {
+        bool is_null = false;
+        if (auto null_error = value.is_null().get(is_null)) return fail(null_error);
+        if (is_null) return decoded;
+    }
+    decoded.present = true;
+    switch (kind) {
+        case Kind::RequiredText:
+        case Kind::OptionalText: {
+            std::string_view text;
+            if (auto e = value.get_string().get(text)) return fail(e);
+            decoded.text.assign(text);
+            break;
+        }
+        case Kind::F64:
+        case Kind::F32:
+            if (auto e = value.get_double().get(decoded.f64)) return fail(e);
+            break;
+        case Kind::Count:
+            if (auto e = value.get_uint64().get(decoded.count)) return fail(e);
+            break;
+    }
+    return decoded;
+}
+
+}  // namespace
+
+CallArguments::CallArguments(std::string body, bool is_bytes)
+    : body_(std::move(body)), is_bytes_(is_bytes) {
+    if (!is_bytes_) body_.reserve(body_.size() + simdjson::SIMDJSON_PADDING);
+}
+
+CallArguments CallArguments::from_json(std::string body) {
+    return {std::move(body), false};
+}
+CallArguments CallArguments::from_bytes(std::string body) {
+    return {std::move(body), true};
+}
+
+std::expected<void, std::string> CallArguments::check_shape(std::string_view command) const {
+    if (is_bytes_) return {};
+    auto fail = [&](simdjson::error_code error) {
+        std::string text = "invalid args for command `";
+        text.append(command).append("`: ").append(reader_reason(error));
+        return std::unexpected(std::move(text));
+    };
+    od::document doc;
+    if (auto error =
+            thread_parser().iterate(body_.data(), body_.size(), body_.capacity()).get(doc)) {
+        return fail(error);
+    }
+    od::object object;
+    if (auto error = doc.get_object().get(object)) return fail(error);
+    // Walking every member makes the reader check the structure down to the closing brace
+    // and report anything after it.
+    for (auto field : object) {
+        if (auto error = field.error()) return fail(error);
+    }
+    return {};
+}
+
+std::expected<std::string, std::string> CallArguments::text(std::string_view command,
+                                                            std::string_view key) const {
+    auto decoded = decode(body_, is_bytes_, command, key, Kind::RequiredText);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    return std::move(decoded->text);
+}
+
+std::expected<std::optional<std::string>, std::string> CallArguments::optional_text(
+    std::string_view command, std::string_view key) const {
+    auto decoded = decode(body_, is_bytes_, command, key, Kind::OptionalText);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    if (!decoded->present) return std::nullopt;
+    return std::move(decoded->text);
+}
+
+std::expected<std::optional<double>, std::string> CallArguments::optional_f64(
+    std::string_view command, std::string_view key) const {
+    auto decoded = decode(body_, is_bytes_, command, key, Kind::F64);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    if (!decoded->present) return std::nullopt;
+    return decoded->f64;
+}
+
+std::expected<std::optional<float>, std::string> CallArguments::optional_f32(
+    std::string_view command, std::string_view key) const {
+    auto decoded = decode(body_, is_bytes_, command, key, Kind::F32);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    if (!decoded->present) return std::nullopt;
+    return nearest_float(decoded->f64);
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> CallArguments::optional_count(
+    std::string_view command, std::string_view key) const {
+    auto decoded = decode(body_, is_bytes_, command, key, Kind::Count);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    if (!decoded->present) return std::nullopt;
+    return decoded->count;
+}
+
+}  // namespace korvi::fw

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvi::fw {
+
+// The arguments of one page call: a JSON object, or a raw byte body. The accessors are the
+// argument step; a failure is the whole page-facing text
+// "invalid args `KEY` for command `CMD`: REASON". Safe to read from any one thread at a time.
+class CallArguments {
+  public:
+    // `body` is the JSON text as received; its storage is padded for the JSON reader here.
+    static CallArguments from_json(std::string body);
+    static CallArguments from_bytes(std::string body);
+
+    bool is_bytes() const { return is_bytes_; }
+    std::string_view body() const { return body_; }
+
+    // Checks that a JSON body is one well-formed object (raw bodies pass). Answers the
+    // page-facing failure text "invalid args for command `CMD`: REASON" otherwise.
+    std::expected<void, std::string> check_shape(std::string_view command) const;
+
+    std::expected<std::string, std::string> text(std::string_view command,
+                                                 std::string_view key) const;
+    std::expected<std::optional<std::string>, std::string> optional_text(
+        std::string_view command, std::string_view key) const;
+    std::expected<std::optional<double>, std::string> optional_f64(std::string_view command,
+                                                                   std::string_view key) const;
+    std::expected<std::optional<float>, std::string> optional_f32(std::string_view command,
+                                                                  std::string_view key) const;
+    std::expected<std::optional<std::uint64_t>, std::string> optional_count(
+        std::string_view command, std::string_view key) const;
+
+  private:
+    CallArguments(std::string body, bool is_bytes);
+    std::string body_;  // capacity >= size + the JSON reader's padding
+    bool is_bytes_ = false;
+};
+
+}  // namespace korvi::fw

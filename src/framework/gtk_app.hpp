@@ -1,0 +1,72 @@
+#pragma once
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "framework/app.hpp"
+#include "framework/event_hub.hpp"
+#include "framework/gobject_ptr.hpp"
+#include "framework/gtk_window.hpp"
+#include "framework/web_context.hpp"
+
+typedef struct _GdkPixbuf GdkPixbuf;
+
+namespace korvi::fw {
+
+// The application on GTK 3 and WebKitGTK: one process-wide main loop, one web context for
+// all windows, the windows by label, page events and the exit request.
+class AppImpl final : public App {
+  public:
+    AppImpl(AppContext context, CommandHandler handler, SetupStep setup);
+    ~AppImpl() override;
+
+    // Second half of App::build (main thread): the web context and the window icon.
+    Status start();
+
+    [[noreturn]] void run() override;
+    // Runs the setup step and the main loop; once the loop has ended, closes the main queue,
+    // destroys the remaining windows and answers the requested exit code. run() is this
+    // followed by the process exit.
+    int run_loop();
+
+    const AppContext& context() const override { return context_; }
+    std::expected<std::shared_ptr<Window>, std::string> create_window(WindowConfig) override;
+    std::shared_ptr<Window> get_window(std::string_view label) override;
+    void emit(std::string_view event, const Answer& payload) override;
+    bool request_exit(int code) override;
+    void pre_exit_cleanup() override;
+
+    // Main thread.
+    std::shared_ptr<GtkAppWindow> window_for_view(WebKitWebView* view);
+    EventHub& events() { return events_; }
+    const CommandHandler& command_handler() const { return handler_; }
+    const WebContext& web_context() const { return *web_; }
+    // Hands `payload_json` to the listeners of `event` in one window (`target`) or in all.
+    void emit_json(const std::optional<std::string>& target, std::string_view event,
+                   std::string payload_json);
+
+  private:
+    std::expected<std::shared_ptr<GtkAppWindow>, std::string> create_window_here(
+        const WindowConfig& config);
+    void window_destroyed(const std::string& label);
+    void destroy_windows();
+
+    const AppContext context_;
+    const CommandHandler handler_;
+    const SetupStep setup_;
+    std::unique_ptr<WebContext> web_;
+    GObjectPtr<GdkPixbuf> icon_;
+    EventHub events_;
+
+    mutable std::mutex windows_mutex_;
+    std::map<std::string, std::shared_ptr<GtkAppWindow>, std::less<>> windows_;
+
+    std::atomic<bool> exit_requested_{false};
+    std::atomic<int> exit_code_{0};
+    bool loop_ran_ = false;
+};
+
+}  // namespace korvi::fw

@@ -1,0 +1,116 @@
+// Page calls through the real IPC scheme: a real window loads an asset page whose script
+// calls the host with the page API.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "harness.hpp"
+
+namespace korvi::fw::testing {
+namespace {
+
+using nlohmann::json;
+
+// Answers every argument kind of the call as an object, or the first argument error.
+CommandResult read_all_kinds(const Call& call) {
+    json out = json::object();
+    auto t = call.text("t");
+    if (!t) return std::unexpected(t.error());
+    out["t"] = *t;
+    auto o = call.optional_text("o");
+    if (!o) return std::unexpected(o.error());
+    out["o"] = o->has_value() ? json(**o) : json("<absent>");
+    auto d = call.optional_f64("d");
+    if (!d) return std::unexpected(d.error());
+    out["d"] = d->has_value() ? json(**d) : json("<absent>");
+    auto f = call.optional_f32("f");
+    if (!f) return std::unexpected(f.error());
+    // The single-precision value as text, so infinity survives the trip.
+    out["f"] = f->has_value() ? json(std::to_string(**f)) : json("<absent>");
+    auto c = call.optional_count("c");
+    if (!c) return std::unexpected(c.error());
+    out["c"] = c->has_value() ? json(std::to_string(**c)) : json("<absent>");
+    return Answer(out);
+}
+
+AppOptions ipc_options(std::string page_body) {
+    AppOptions options;
+    options.assets["/index.html"] = report_page(page_body);
+    options.permissions->commands = {"echo",
+                                     "fail",
+                                     "kinds",
+                                     "keyless",
+                                     "not_mine",
+                                     "plugin:app|name",
+                                     "plugin:app|version",
+                                     "plugin:app|identifier",
+                                     "plugin:app|framework_version",
+                                     "plugin:window|inner_size"};
+    options.handler = [](CallPtr call) {
+        const auto& name = call->command();
+        if (name == "echo") {
+            auto word = call->text("word");
+            call->reply(word ? CommandResult(Answer(json{{"echo", *word}}))
+                             : CommandResult(std::unexpected(word.error())));
+        } else if (name == "fail") {
+            call->reply(std::unexpected("fail: it went wrong"));
+        } else if (name == "kinds") {
+            call->reply(read_all_kinds(*call));
+        } else if (name == "keyless") {
+            call->reply(Answer(json("fine")));
+        } else {
+            return false;
+        }
+        return true;
+    };
+    return options;
+}
+
+json single_report(const Run& run) {
+    EXPECT_EQ(run.exit_code, 0);
+    if (run.reports.size() != 1) {
+        ADD_FAILURE() << "expected one report, got " << run.reports.size();
+        return json::object();
+    }
+    return json::parse(run.reports[0]);
+}
+
+TEST(Ipc, AnswersFailuresAndRefusalsReachThePage) {
+    std::string page = std::string(kSettleJs) + R"JS(
+    out.echo = await settle(api.invoke('echo', { word: 'héllo "quoted"' }));
+    out.fail = await settle(api.invoke('fail'));
+    out.not_mine = await settle(api.invoke('not_mine', {}));
+    out.refused = await settle(api.invoke('secret', {}));
+    out.unknown_core = await settle(api.invoke('plugin:window|inner_size', {}));
+    out.refused_core = await settle(api.invoke('plugin:window|set_size', {}));
+    out.name = await settle(api.invoke('plugin:app|name'));
+    out.version = await settle(api.invoke('plugin:app|version'));
+    out.identifier = await settle(api.invoke('plugin:app|identifier'));
+    out.framework = await settle(api.invoke('plugin:app|framework_version'));
+    out.global_type = typeof window.)JS" +
+                       std::string(kPageApiGlobal) +
+                       R"JS(;
+    )JS";
+    auto options = ipc_options(page);
+    auto run = run_app(options, [](App& app) -> Status {
+        auto window = app.create_window(asset_window("main"));
+        if (!window) return std::unexpected(window.error());
+        return {};
+    });
+    json out = single_report(run);
+    EXPECT_EQ(out["echo"], json({{"ok", {{"echo", "héllo \"quoted\""}}}}));
+    EXPECT_EQ(out["fail"], json({{"error", "fail: it went wrong"}}));
+    EXPECT_EQ(out["not_mine"], json({{"error", "Command not_mine not found"}}));
+    EXPECT_EQ(out["refused"], json({{"error", "Command secret not allowed by ACL"}}));
+    EXPECT_EQ(out["unknown_core"], json({{"error", "Command plugin:window|inner_size not found"}}));
+    EXPECT_EQ(out["refused_core"],
+              json({{"error", "Command plugin:window|set_size not allowed by ACL"}}));
+    EXPECT_EQ(out["name"], json({{"ok", "Test-app"}}));
+    EXPECT_EQ(out["version"], json({{"ok", "3.4.5"}}));
+    EXPECT_EQ(out["identifier"], json({{"ok", "io.korvi.test.framework"}}));
+    EXPECT_EQ(out["framework"], json({{"ok", "1.0.0"}}));
+    EXPECT_EQ(out["global_type"], "object");
+}
+
+}  // namespace
+}  // namespace korvi::fw::testing

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs a command with a display of its own (Xvfb, a free display number chosen by the server
+# itself, so parallel runs never collide), inside a D-Bus session of its own, with fresh XDG
+# folders; everything is removed when the command ends.
+#   with_display.sh COMMAND [ARGS...]
+set -euo pipefail
+if [ -z "${KORVI_WITH_DISPLAY_INNER:-}" ]; then
+  exec env KORVI_WITH_DISPLAY_INNER=1 dbus-run-session -- bash "$0" "$@"
+fi
+unset KORVI_WITH_DISPLAY_INNER
+
+root="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+mkdir -p "$root/home" "$root/data" "$root/cache" "$root/config" "$root/runtime"
+chmod 0700 "$root/runtime"
+export NO_AT_BRIDGE=1
+export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache" \
+  XDG_CONFIG_HOME="$root/config" XDG_RUNTIME_DIR="$root/runtime"
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 200); do
+  [ -s "$root/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$root/xvfb.log" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$root/display" ] || { echo "with_display: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$root/display")"
+
+"$@"
