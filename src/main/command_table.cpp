@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dorvan/dorvan_commands.hpp"
 #include "dorvan/download_slot.hpp"
 #include "main/command_args.hpp"
 #include "main/own_page.hpp"
@@ -9,13 +10,10 @@
 #include "main/window_commands.hpp"
 #include "remote/rd_commands.hpp"
 
-// The bodies of the sign-in and download commands live with their own code; a row whose
+// The bodies of the sign-in and update commands live with their own code; a row whose
 // runner is null is answered "Command <name> not found" until its body is built.
 #if __has_include("main/update_commands.hpp")
 #include "main/update_commands.hpp"
-#endif
-#if __has_include("dorvan/dorvan_commands.hpp")
-#include "dorvan/dorvan_commands.hpp"
 #endif
 #if __has_include("signin/signin_commands.hpp")
 #include "signin/signin_commands.hpp"
@@ -52,12 +50,17 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
     {"korvi_update_begin", Runs::at_once, nullptr},
     {"korvi_update_chunk", Runs::at_once, nullptr},
     {"korvi_update_install", Runs::at_once, nullptr},
-    {"korvi_dorvan_begin", Runs::at_once, nullptr},
-    {"korvi_dorvan_chunk", Runs::at_once, nullptr},
-    {"korvi_dorvan_cancel", Runs::at_once, nullptr},
-    {"korvi_dorvan_install", Runs::task, nullptr},
-    {"korvi_dorvan_installed", Runs::task, nullptr},
-    {"korvi_dorvan_launch", Runs::at_once, nullptr},
+    {"korvi_dorvan_begin", Runs::at_once,
+     take_and_run<dorvan::dorvan_begin, Managed<DorvanSlot>, Text<"filename">,
+                  OptionalCount<"total">>},
+    {"korvi_dorvan_chunk", Runs::at_once,
+     take_and_run<dorvan::dorvan_chunk, Managed<DorvanSlot>, Text<"data">>},
+    {"korvi_dorvan_cancel", Runs::at_once,
+     take_and_run<dorvan::dorvan_cancel, Managed<DorvanSlot>>},
+    {"korvi_dorvan_install", Runs::task,
+     take_and_run<dorvan::dorvan_install, Managed<DorvanSlot>, OptionalText<"kind">>},
+    {"korvi_dorvan_installed", Runs::task, take_and_run<dorvan::dorvan_installed>},
+    {"korvi_dorvan_launch", Runs::at_once, take_and_run<dorvan::dorvan_launch, Text<"path">>},
     {"korvi_rd_start", Runs::task, take_and_run<remote::rd_start_command>},
     {"korvi_rd_set_password", Runs::task,
      take_and_run<remote::rd_set_password_command, Text<"password">>},

@@ -10,24 +10,18 @@
 #include "main/fatal.hpp"
 #include "main/locale_title.hpp"
 #include "main/setup.hpp"
-#include "main/start_address.hpp"
-
-#if __has_include("main/signin_modes.hpp")
 #include "main/signin_modes.hpp"
-#define KORVI_HAS_SIGNIN_MODES 1
-#endif
+#include "main/start_address.hpp"
 
 namespace korvi::shell {
 namespace {
 
 // The command-line sign-in modes print their line and end the process here.
-void answer_signin_command_line_modes([[maybe_unused]] std::span<const std::string> args) {
-#ifdef KORVI_HAS_SIGNIN_MODES
+void answer_signin_command_line_modes(std::span<const std::string> args) {
     if (auto exit_code = run_signin_command_line_mode(args)) {
         std::fflush(nullptr);
         std::_Exit(*exit_code);
     }
-#endif
 }
 
 }  // namespace
