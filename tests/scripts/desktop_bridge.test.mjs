@@ -45,7 +45,7 @@ function makePage({ answers = {}, pageApi = true, origin = PAGE_ORIGIN, text = b
   const posted = [];
   const calls = [];
   const window = {
-    location: { origin, href: origin + "/app/lantel" },
+    location: { origin, href: origin + "/app/lantel", pathname: "/app/lantel", search: "", hash: "" },
     addEventListener(type, listener) {
       if (type === "message") listeners.push(listener);
     },
