@@ -12,6 +12,7 @@ namespace korvi::shell {
 namespace {
 
 using testing::env_of;
+using testing::ScopedEnv;
 using Env = std::map<std::string, std::string>;
 
 const std::string kEnglish(kEnglishTitle);
@@ -108,35 +109,6 @@ TEST(ProcessEnvironment, TextThatIsNotUtf8CountsAsUnset) {
     ::unsetenv("KORVI_TEST_LOCALE_VALUE");
     EXPECT_FALSE(process_env_present("KORVI_TEST_LOCALE_VALUE"));
 }
-
-// Sets variables for one test and puts the previous values back afterwards.
-class ScopedEnv {
-  public:
-    void set(const char* name, const char* value) {
-        remember(name);
-        ::setenv(name, value, 1);
-    }
-    void unset(const char* name) {
-        remember(name);
-        ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-
-  private:
-    void remember(const char* name) {
-        if (saved_.count(name)) return;
-        const char* value = std::getenv(name);
-        saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(ProcessEnvironment, TitleIgnoresALangThatIsNotUtf8) {
     ScopedEnv env;
