@@ -72,6 +72,56 @@ TEST(Base64Chunk, RoundTripsRandomDataWhateverTheWhiteSpace) {
     }
 }
 
+// The rule written out plainly, one byte at a time, as the oracle for random inputs.
+std::optional<std::string> reference_decode(std::string_view data) {
+    std::string out;
+    unsigned bits = 0, waiting = 0;
+    for (unsigned char c : data) {
+        int value = -1;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '\t' || c == '\n' || c == '\r' || c == ' ')
+            continue;
+        else if (c == '=')
+            break;
+        else
+            return std::nullopt;
+        bits = (bits << 6) | static_cast<unsigned>(value);
+        waiting += 6;
+        if (waiting >= 8) {
+            waiting -= 8;
+            out.push_back(static_cast<char>((bits >> waiting) & 0xff));
+        }
+    }
+    return out;
+}
+
+TEST(Base64Chunk, AgreesWithThePlainRuleOnRandomText) {
+    // Mostly symbols, with white space, '=' and now and then a foreign byte.
+    const std::string pool =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/  \t\r\n=";
+    std::mt19937 rng(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string data(rng() % 70, '\0');
+        for (char& c : data) {
+            c = rng() % 200 == 0 ? static_cast<char>(rng()) : pool[rng() % pool.size()];
+        }
+        const auto expected = reference_decode(data);
+        const auto decoded = decode_base64_chunk(data);
+        ASSERT_EQ(decoded.has_value(), expected.has_value()) << ::testing::PrintToString(data);
+        if (expected) ASSERT_EQ(*decoded, *expected) << ::testing::PrintToString(data);
+    }
+}
+
 TEST(Base64Chunk, ABadByteAnywhereFailsTheWholeChunk) {
     const std::string encoded = korvi::dorvan::test_support::base64(std::string(3000, 'x'));
     for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3},
