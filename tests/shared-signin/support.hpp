@@ -224,13 +224,18 @@ class LockHolder {
         : child_(SIGNIN_LOCK_HOLDER, {"signin_lock_holder", dir.string()}) {
         held_ = child_.read_line() == "held";
     }
+    ~LockHolder() { release(); }
     bool held() const { return held_; }
-    // Lets go of the lock and waits for the process to end.
-    void release() { child_.wait(); }
+    // Lets go of the lock (the holder removes its file) and waits for the process to end.
+    void release() {
+        if (!released_) child_.wait();
+        released_ = true;
+    }
 
   private:
     ChildProcess child_;
     bool held_ = false;
+    bool released_ = false;
 };
 
 inline std::string read_file(const std::filesystem::path& path) {

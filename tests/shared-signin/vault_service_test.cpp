@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "keyring_items.hpp"
 #include "shared_signin/vault.hpp"
 #include "support.hpp"
 
@@ -12,47 +13,22 @@ namespace {
 using namespace std::chrono_literals;
 using testing::run_program;
 using testing::ScopedEnv;
+using testing::store_as_other_client;
+
+std::string listing() {
+    return testing::entry_listing();
+}
+std::size_t item_count() {
+    return testing::entry_item_count();
+}
 
 const std::string kToken = "abcdefghijklmnop";
-
-// The keyring as another client sees it: secret-tool's listing of the entry's items
-// (it writes some of the details on standard error).
-std::string listing() {
-    auto result = run_program("/usr/bin/secret-tool", {"secret-tool", "search", "--all", "service",
-                                                       "ir.korvi.desktop.signin", "username",
-                                                       "shared", "target", "default"});
-    return result.out + result.err;
-}
-
-std::size_t item_count() {
-    std::string text = listing();
-    std::size_t count = 0;
-    for (auto at = text.find("label = "); at != std::string::npos;
-         at = text.find("label = ", at + 1))
-        ++count;
-    return count;
-}
 
 // The record the vault holds; a vault failure fails the test.
 std::optional<SharedRecord> stored() {
     auto loaded = load_shared_record(vault_identity());
     EXPECT_TRUE(loaded.has_value()) << loaded.error();
     return loaded ? *loaded : std::nullopt;
-}
-
-// Stores an item as another application would, with only the attributes given.
-void store_as_other_client(const std::string& secret, std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv = {"secret-tool",
-                                     "store",
-                                     "--label=other app",
-                                     "service",
-                                     "ir.korvi.desktop.signin",
-                                     "username",
-                                     "shared",
-                                     "target",
-                                     "default"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    ASSERT_EQ(run_program("/usr/bin/secret-tool", argv, secret).exit_code, 0);
 }
 
 TEST(Vault, StoresLoadsAndReplacesTheSharedRecord) {
@@ -119,7 +95,8 @@ TEST(Vault, SecretsThatAreNoValidRecordReadAsNone) {
 
 TEST(Vault, WorksOnTheItemOfAnotherClient) {
     auto identity = vault_identity();
-    store_as_other_client(R"({"v":1,"user_id":"theirs","refresh_token":"abcdefghijklmnop"})");
+    ASSERT_TRUE(
+        store_as_other_client(R"({"v":1,"user_id":"theirs","refresh_token":"abcdefghijklmnop"})"));
     auto loaded = load_shared_record(identity);
     ASSERT_TRUE(loaded.has_value());
     ASSERT_TRUE(loaded->has_value());
@@ -138,10 +115,10 @@ TEST(Vault, WorksOnTheItemOfAnotherClient) {
 TEST(Vault, AmbiguousOrUnreadableEntriesAreFailures) {
     auto identity = vault_identity();
     // Two items match the three attributes.
-    store_as_other_client(R"({"v":1,"user_id":"a","refresh_token":"abcdefghijklmnop"})",
-                          {"application", "one"});
-    store_as_other_client(R"({"v":1,"user_id":"b","refresh_token":"abcdefghijklmnop"})",
-                          {"application", "two"});
+    ASSERT_TRUE(store_as_other_client(R"({"v":1,"user_id":"a","refresh_token":"abcdefghijklmnop"})",
+                                      {"application", "one"}));
+    ASSERT_TRUE(store_as_other_client(R"({"v":1,"user_id":"b","refresh_token":"abcdefghijklmnop"})",
+                                      {"application", "two"}));
     ASSERT_EQ(item_count(), 2u);
     EXPECT_FALSE(load_shared_record(identity).has_value());
     EXPECT_FALSE(vault_store(identity, "{}").has_value());
@@ -154,7 +131,7 @@ TEST(Vault, AmbiguousOrUnreadableEntriesAreFailures) {
     ASSERT_EQ(item_count(), 0u);
 
     // A secret that is not UTF-8.
-    store_as_other_client("\xff\xfe{}");
+    ASSERT_TRUE(store_as_other_client("\xff\xfe{}"));
     EXPECT_FALSE(load_shared_record(identity).has_value());
     EXPECT_TRUE(vault_delete(identity).has_value());
 }
