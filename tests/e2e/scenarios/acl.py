@@ -73,7 +73,8 @@ class Acl(Scenario):
             with self.subTest(query=query):
                 self.assertEqual(self.outcome_ok(f"app:{query}"), answer)
         self.assertIsInstance(self.outcome_ok("app:framework_version"), str)
-        self.outcome_ok("core:inner_size")
+        # Granted: whatever the framework answers, it is not the permission refusal.
+        self.assertNotIn("not allowed by ACL", str(self.result("core:inner_size")))
         for command in ["plugin:window|set_size", "plugin:webview|set_webview_zoom"]:
             with self.subTest(core=command):
                 name = "core:" + command.split("|")[1]

@@ -74,6 +74,7 @@ class OpenWindow(Scenario):
         self.assertEqual(self.outcome_error("open:relative"), "korvi_open_window: bad address")
 
         # Every further window got the built-in start address, not the command-line one.
+        self.result("panel-boot", count=5)
         boots = {b["href"].split("win=")[-1] if "win=" in b["href"] else "main": b
                  for b in self.server.results.values("panel-boot")}
         self.assertEqual(sorted(boots), ["game", "labelled", "long", "main", "private"])

@@ -11,13 +11,11 @@ class ScopeGuard(Scenario):
         self.set_script("panel", 'location.href = "/";')
         self.launch_shell()
 
+        # The guard sends a bounced page on before the page's own scripts run, so only
+        # the landing that stays reports.
         stayed = self.result("root-stayed")
-        self.assertEqual(stayed["landing"], 4, stayed)
         self.assertEqual(stayed["href"], f"https://{self.hosts.web}/")
-        self.assertEqual([r["landing"] for r in self.server.results.values("root-landed")],
-                         [1, 2, 3, 4])
-        record = stayed["bounce"]
-        self.assertRegex(record, r'^\{"n":3,"t":\d+(\.\d+)?\}$')
+        self.assertRegex(stayed["bounce"], r'^\{"n":3,"t":\d+(\.\d+)?\}$')
 
         web = self.hosts.web
         self.assertEqual(len(self.server.requests(web, "/")), 4)

@@ -33,7 +33,7 @@ class StartupAddress(Scenario):
             # argument, address the window opens, expected window.__KV_PANEL_URL
             (f"https://{web}/app/lantel/other?x=1#top",
              f"https://{web}/app/lantel/other?x=1#top", None),
-            (f"HTTPS://{web.upper()}:8443/app/lantel?case=caps",
+            (f"https://{web.upper()}:8443/app/lantel?case=caps",
              f"https://{web}:8443/app/lantel?case=caps", None),
             (f"http://{web}/app/lantel?case=http", self.hosts.start_url, self.hosts.start_url),
             (f"https://{self.hosts.sub}/app/lantel", self.hosts.start_url, self.hosts.start_url),

@@ -1,6 +1,7 @@
-"""korvi_window_ctl from the main window on the web host: sizes with their defaults and
-bounds, frame on and off, maximise, fullscreen and raise, the unknown-operation and argument
-failures, and close, which ends the shell when it closes its last window."""
+"""korvi_window_ctl: sizes with their defaults and bounds (in a further panel window, which
+has no minimum size, and in the main window, whose 480 x 360 minimum wins), frame on and
+off, maximise, fullscreen and raise, the unknown-operation and argument failures, and close,
+which ends the shell when it closes its last window."""
 
 from harness import Scenario
 
@@ -12,11 +13,22 @@ PANEL = r"""
     outcome.size = [innerWidth, innerHeight];
     await kv.report(name, outcome);
   }
-  await size("size:narrow", {width: 100}, 320, 800);
-  await size("size:tall", {height: 10000}, 1280, 4320);
-  await size("size:defaults", {width: null}, 1280, 800);
-  await size("size:given", {width: 1000, height: 700}, 1000, 700);
-  await size("size:small", {width: 10, height: 10}, 320, 240);
+  var win = new URLSearchParams(location.search).get("win");
+  if (win === "sized") {
+    await size("sized:narrow", {width: 100}, 320, 800);
+    await size("sized:tall", {height: 10000}, 1280, 4320);
+    await size("sized:defaults", {width: null}, 1280, 800);
+    await size("sized:given", {width: 1000, height: 700}, 1000, 700);
+    await size("sized:small", {width: 10, height: 10}, 320, 240);
+    await kv.invoke("korvi_window_ctl", {op: "close"});  // no answer: the page goes with it
+    return;
+  }
+
+  await kv.call("open-sized", "korvi_open_window",
+                {url: "https://{{WEB_HOST}}/app/lantel?win=sized", label: "private-sized"});
+  await kv.wait("sized-closed");
+  await size("main:narrow", {width: 100, height: 100}, 480, 360);
+  await size("main:defaults", {}, 1280, 800);
 
   var unknown = ["Size", "frame", "maximise", "", "close "];
   for (var i = 0; i < unknown.length; ++i)
@@ -41,16 +53,23 @@ class WindowCtl(Scenario):
     def main_window(self, predicate=lambda w: True, what="the main window"):
         return self.windows(lambda ws: len(ws) == 1 and predicate(ws[0]), what=what)[0]
 
-    def test_window_operations_from_the_own_page(self):
+    def assert_sizes(self, cases):
+        for name, size in cases:
+            with self.subTest(name):
+                self.assertEqual(self.result(name), {"ok": True, "value": None, "size": size})
+
+    def test_window_operations(self):
         self.set_script("panel", PANEL)
         shell = self.launch_shell()
 
-        for name, size in [("size:narrow", [320, 800]), ("size:tall", [1280, 4320]),
-                           ("size:defaults", [1280, 800]), ("size:given", [1000, 700]),
-                           ("size:small", [320, 240])]:
-            with self.subTest(name):
-                outcome = self.result(name)
-                self.assertEqual(outcome, {"ok": True, "value": None, "size": size})
+        self.assertIsNone(self.outcome_ok("open-sized"))
+        self.assert_sizes([("sized:narrow", [320, 800]), ("sized:tall", [1280, 4320]),
+                           ("sized:defaults", [1280, 800]), ("sized:given", [1000, 700]),
+                           ("sized:small", [320, 240])])
+        self.main_window(what="only the main window, after the sized one closed")
+        self.assertTrue(shell.running())  # closing a further window leaves the shell up
+        self.server.signal("sized-closed")
+        self.assert_sizes([("main:narrow", [480, 360]), ("main:defaults", [1280, 800])])
 
         for op in ["Size", "frame", "maximise", "", "close "]:
             with self.subTest(op=op):
@@ -66,7 +85,7 @@ class WindowCtl(Scenario):
 
         self.assertIsNone(self.outcome_ok("frameless"))
         window = self.main_window(lambda w: not w.decorated, "a frameless main window")
-        self.assertEqual((window.width, window.height), (320, 240))
+        self.assertEqual((window.width, window.height), (1280, 800))
         self.server.signal("frameless-seen")
         self.assertIsNone(self.outcome_ok("framed"))
         self.main_window(lambda w: w.decorated, "a framed main window")
