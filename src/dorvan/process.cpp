@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 #include <thread>
 
@@ -15,20 +16,39 @@ namespace korvi::dorvan {
 
 namespace {
 
-// Owns posix_spawn's file actions.
-class SpawnActions {
+// Owns posix_spawn's attributes and file actions. The child starts with every signal at
+// its default and none blocked, whatever this process's threads have set up, and inherits
+// no descriptor beyond 0, 1 and 2.
+class SpawnSetup {
   public:
-    SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-    ~SpawnActions() {
-        if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    SpawnSetup() {
+        attributes_made_ = ::posix_spawnattr_init(&attributes_) == 0;
+        actions_made_ = ::posix_spawn_file_actions_init(&actions_) == 0;
+        if (!attributes_made_ || !actions_made_) return;
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        ok_ = ::posix_spawnattr_setsigdefault(&attributes_, &all) == 0 &&
+              ::posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
+              ::posix_spawnattr_setflags(&attributes_,
+                                         POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
+              ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
     }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
+    ~SpawnSetup() {
+        if (actions_made_) ::posix_spawn_file_actions_destroy(&actions_);
+        if (attributes_made_) ::posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
     bool ok() const { return ok_; }
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    posix_spawnattr_t* attributes() { return &attributes_; }
+    posix_spawn_file_actions_t* actions() { return &actions_; }
 
   private:
+    posix_spawnattr_t attributes_{};
     posix_spawn_file_actions_t actions_{};
+    bool attributes_made_ = false;
+    bool actions_made_ = false;
     bool ok_ = false;
 };
 
@@ -42,16 +62,16 @@ std::expected<pid_t, int> spawn(const Program& program) {
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    SpawnActions actions;
-    if (!actions.ok()) return std::unexpected(ENOMEM);
+    SpawnSetup setup;
+    if (!setup.ok()) return std::unexpected(ENOMEM);
     if (program.discard_output) {
-        if (int err = ::posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null",
-                                                         O_WRONLY, 0);
+        if (int err = ::posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO,
+                                                         "/dev/null", O_WRONLY, 0);
             err != 0) {
             return std::unexpected(err);
         }
         if (int err =
-                ::posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
+                ::posix_spawn_file_actions_adddup2(setup.actions(), STDOUT_FILENO, STDERR_FILENO);
             err != 0) {
             return std::unexpected(err);
         }
@@ -60,9 +80,10 @@ std::expected<pid_t, int> spawn(const Program& program) {
     pid_t pid = 0;
     const char* file = program.file.c_str();
     // glibc reports a failed exec as posix_spawn's own result.
-    int err = program.search_path
-                  ? ::posix_spawnp(&pid, file, actions.get(), nullptr, argv.data(), environ)
-                  : ::posix_spawn(&pid, file, actions.get(), nullptr, argv.data(), environ);
+    int err =
+        program.search_path
+            ? ::posix_spawnp(&pid, file, setup.actions(), setup.attributes(), argv.data(), environ)
+            : ::posix_spawn(&pid, file, setup.actions(), setup.attributes(), argv.data(), environ);
     if (err != 0) return std::unexpected(err);
     return pid;
 }
