@@ -615,3 +615,12 @@ test("a newer job with the same key stays cancellable after the older one ends",
   await settle();
   assert.equal(page.lastState("same").state, "cancelled");
 });
+
+test("the page-script text the build embeds carries this bridge as tested here", (t) => {
+  const embedded = process.env.KORVI_PAGE_SCRIPT_JS;
+  if (!embedded || !existsSync(embedded)) {
+    t.skip("no embedded page-script text (run through ctest after a build)");
+    return;
+  }
+  assert.ok(readFileSync(embedded, "utf8").includes(bridgeText));
+});
