@@ -7,14 +7,12 @@
 #include "main/command_args.hpp"
 #include "main/own_page.hpp"
 #include "main/tts_commands.hpp"
+#include "main/update_commands.hpp"
 #include "main/window_commands.hpp"
 #include "remote/rd_commands.hpp"
 
-// The bodies of the sign-in and update commands live with their own code; a row whose
-// runner is null is answered "Command <name> not found" until its body is built.
-#if __has_include("main/update_commands.hpp")
-#include "main/update_commands.hpp"
-#endif
+// The bodies of the sign-in commands live with their own code; a row whose runner is null
+// is answered "Command <name> not found" until its body is built.
 #if __has_include("signin/signin_commands.hpp")
 #include "signin/signin_commands.hpp"
 #endif
@@ -47,9 +45,12 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
     {"korvi_signin_share", Runs::task, nullptr},
     {"korvi_signin_forget", Runs::task, nullptr},
     {"korvi_signin_forget_here", Runs::task, nullptr},
-    {"korvi_update_begin", Runs::at_once, nullptr},
-    {"korvi_update_chunk", Runs::at_once, nullptr},
-    {"korvi_update_install", Runs::at_once, nullptr},
+    {"korvi_update_begin", Runs::at_once,
+     take_and_run<update_begin, Managed<UpdateSlot>, Text<"filename">, OptionalCount<"total">>},
+    {"korvi_update_chunk", Runs::at_once,
+     take_and_run<update_chunk, Application, Managed<UpdateSlot>, Text<"data">>},
+    {"korvi_update_install", Runs::at_once,
+     take_and_run<update_install, Application, Managed<UpdateSlot>>},
     {"korvi_dorvan_begin", Runs::at_once,
      take_and_run<dorvan::dorvan_begin, Managed<DorvanSlot>, Text<"filename">,
                   OptionalCount<"total">>},
