@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev  # the libFuzzer build (clang 16 reads libstdc++ 12's <expected>)
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libsimdjson-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libbrotli-dev libidn2-dev

@@ -1,0 +1,78 @@
+# libFuzzer targets for the parsers that read outside input.
+#
+# korvi_fuzz_target(<name> SOURCES <files...> [INCLUDES <dirs...>] [LIBS <targets...>]
+#                   [RUNS <n>] [DICT <file>])
+#
+# With -DKORVI_FUZZ=ON (a clang build that holds nothing but these targets) each call makes an
+# instrumented executable from the given sources and a test that runs it for RUNS inputs.
+# In the ordinary build each call is a test that runs the same executable out of such a clang
+# build kept under the build tree, which the test "fuzz.build" configures and builds first.
+# Without a clang that has libFuzzer the ordinary build registers none of them.
+#
+# clang 16 has what libstdc++ 12's <expected> needs but still reports the older concepts
+# level, which hides the whole header; the fuzz build states the level it has.
+
+set(KORVI_FUZZ_RUNS 200000 CACHE STRING "Inputs each fuzz target runs in the test suite")
+
+if(NOT KORVI_FUZZ)
+  find_program(KORVI_FUZZ_CXX NAMES clang++-16 clang++-17 clang++-18 clang++-19 clang++
+               DOC "clang++ (16 or later) for the libFuzzer build")
+  set(KORVI_FUZZ_AVAILABLE OFF)
+  if(KORVI_FUZZ_CXX)
+    execute_process(COMMAND ${KORVI_FUZZ_CXX} -dumpversion OUTPUT_VARIABLE fuzz_cxx_version
+                    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(KORVI_FUZZ_CXX AND fuzz_cxx_version VERSION_GREATER_EQUAL 16)
+    execute_process(COMMAND ${KORVI_FUZZ_CXX} -print-file-name=libclang_rt.fuzzer-x86_64.a
+                    OUTPUT_VARIABLE fuzzer_runtime OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET)
+    if(IS_ABSOLUTE "${fuzzer_runtime}" AND EXISTS "${fuzzer_runtime}")
+      set(KORVI_FUZZ_AVAILABLE ON)
+    endif()
+  endif()
+  if(NOT KORVI_FUZZ_AVAILABLE)
+    message(STATUS "fuzz targets: no clang++ 16 or later with libFuzzer found, their tests are left out")
+  endif()
+  set(KORVI_FUZZ_BUILD_DIR ${CMAKE_BINARY_DIR}/fuzz-clang)
+endif()
+
+function(korvi_fuzz_target name)
+  cmake_parse_arguments(ARG "" "RUNS;DICT" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS ${KORVI_FUZZ_RUNS})
+  endif()
+  # A fixed seed and count: the same inputs on every run.
+  set(run_args -runs=${ARG_RUNS} -seed=1)
+  if(ARG_DICT)
+    list(APPEND run_args -dict=${ARG_DICT})
+  endif()
+
+  if(KORVI_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined
+                           -fno-sanitize-recover=undefined -Wno-macro-redefined
+                           -D__cpp_concepts=202002L)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    add_test(NAME fuzz.${name} COMMAND ${name} ${run_args})
+    return()
+  endif()
+  if(NOT KORVI_FUZZ_AVAILABLE OR NOT KORVI_BUILD_TESTS)
+    return()
+  endif()
+
+  get_property(registered GLOBAL PROPERTY KORVI_FUZZ_BUILD_REGISTERED)
+  if(NOT registered)
+    set_property(GLOBAL PROPERTY KORVI_FUZZ_BUILD_REGISTERED ON)
+    add_test(NAME fuzz.build COMMAND ${CMAKE_COMMAND}
+      -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DBUILD_DIR=${KORVI_FUZZ_BUILD_DIR}
+      -DCXX=${KORVI_FUZZ_CXX} -DGENERATOR=${CMAKE_GENERATOR}
+      -P ${CMAKE_SOURCE_DIR}/cmake/KorviFuzzBuild.cmake)
+    set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP korvi_fuzz_build TIMEOUT 900
+                         PROCESSORS 4)
+  endif()
+  file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  add_test(NAME fuzz.${name} COMMAND ${KORVI_FUZZ_BUILD_DIR}/${folder}/${name} ${run_args})
+  set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED korvi_fuzz_build TIMEOUT 600)
+endfunction()

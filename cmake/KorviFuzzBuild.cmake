@@ -1,0 +1,15 @@
+# Configures and builds the clang build of the fuzz targets (cmake -P, run by the test
+# "fuzz.build"): -DSOURCE_DIR, -DBUILD_DIR, -DCXX (clang++), -DGENERATOR.
+foreach(var SOURCE_DIR BUILD_DIR CXX GENERATOR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "KorviFuzzBuild: ${var} is not set")
+  endif()
+endforeach()
+# The C compiler of the same installation (clang++-16 -> clang-16).
+string(REGEX REPLACE "clang\\+\\+" "clang" CC "${CXX}")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
+          -DKORVI_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+          -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC}
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} COMMAND_ERROR_IS_FATAL ANY)
