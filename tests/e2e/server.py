@@ -137,6 +137,15 @@ class Reply:
     body: bytes | str | dict | list | None = b""
     headers: dict[str, str] = field(default_factory=dict)
     content_type: str | None = None
+    # A body sent piece by piece: called with a write function once the headers are out
+    # (Content-Length comes from `length`), so a handler can pause mid-body.
+    stream: Callable[[Callable[[bytes], None]], None] | None = None
+    length: int = 0
+
+    @staticmethod
+    def streamed(length: int, producer: Callable[[Callable[[bytes], None]], None],
+                 content_type: str = "application/octet-stream") -> "Reply":
+        return Reply(200, b"", {}, content_type, producer, length)
 
     @staticmethod
     def json(value, status: int = 200, headers: dict[str, str] | None = None) -> "Reply":
@@ -455,6 +464,8 @@ class _RequestHandler(BaseHTTPRequestHandler):
         except Exception as error:  # a broken scenario handler answers 500, visibly
             reply = Reply(500, f"handler failed: {error!r}")
         data, content_type = reply.encoded()
+        if reply.stream is not None:
+            data = b""
         owner._record(request, reply.status)
         self.send_response(reply.status)
         headers = {"Content-Type": content_type, "Access-Control-Allow-Origin": "*"}
@@ -464,9 +475,17 @@ class _RequestHandler(BaseHTTPRequestHandler):
         headers.update(reply.headers)
         for name, value in headers.items():
             self.send_header(name, value)
-        self.send_header("Content-Length", str(len(data)))
+        length = reply.length if reply.stream is not None else len(data)
+        self.send_header("Content-Length", str(length))
         self.end_headers()
-        if request.method != "HEAD":
+        if request.method == "HEAD":
+            return
+        if reply.stream is not None:
+            def write(piece: bytes) -> None:
+                self.wfile.write(piece)
+                self.wfile.flush()
+            reply.stream(write)
+        else:
             self.wfile.write(data)
 
     do_GET = do_POST = do_PUT = do_DELETE = do_OPTIONS = do_HEAD = _serve
