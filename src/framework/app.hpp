@@ -108,10 +108,10 @@ template <class F>
 auto run_on_main_sync(F&& fn) -> std::invoke_result_t<F> {
     using R = std::invoke_result_t<F>;
     if (on_main_thread()) return fn();
-    std::packaged_task<R()> task(std::forward<F>(fn));
-    auto future = task.get_future();
-    auto shared = std::make_shared<std::packaged_task<R()>>(std::move(task));
-    run_on_main([shared] { (*shared)(); });
+    auto task = std::make_shared<std::packaged_task<R()>>(std::forward<F>(fn));
+    auto future = task->get_future();
+    // The posted work holds the only reference: dropping it unrun breaks the promise.
+    run_on_main([task = std::move(task)] { (*task)(); });
     return future.get();
 }
 

@@ -86,6 +86,12 @@ inline std::string report_page(std::string_view body) {
 inline constexpr const char* kSettleJs =
     "const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ error: e }));\n";
 
+// The error text of a result, or "no error".
+template <class T>
+std::string error_text(const std::expected<T, std::string>& result) {
+    return result ? std::string("no error") : result.error();
+}
+
 struct Run {
     int exit_code = -1;
     bool timed_out = false;
