@@ -2,7 +2,9 @@
 # Runs the benchmarks that need a real window inside the e2e sandbox, and prints figures:
 #   bench/run.sh [BUILD_DIR]        (default: build)
 # startup: cold start to the page's first script and resident memory, shell vs bare window;
-# ipc: small-command round trip, shell vs a bare custom-scheme echo.
+# ipc: small-command round trip, shell vs a bare custom-scheme echo;
+# chunks: base64 chunks page -> korvi_dorvan_chunk -> staged file, vs a bare discarding scheme.
+# Before them, without the sandbox: decode, the chunk decoder vs OpenSSL's EVP_DecodeBlock.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$repo/build}" && pwd)"
@@ -17,15 +19,19 @@ export KORVI_E2E_SHELL="$build/src/main/korvi-lantel"
 export KORVI_E2E_BARE_WINDOW="$build/bench/startup/bare-window"
 export KORVI_E2E_PAGE_API_INVOKE="$(cache KORVI_PAGE_API_GLOBAL __KORVI__).invoke"
 export KORVI_BENCH_LOGS="$build/bench-logs"
-for program in "$KORVI_E2E_SHELL" "$KORVI_E2E_BARE_WINDOW"; do
+decode_bench="$build/bench/decode/decode_bench"
+for program in "$KORVI_E2E_SHELL" "$KORVI_E2E_BARE_WINDOW" "$decode_bench"; do
   if [ ! -x "$program" ]; then
     echo "bench: $program is not built (cmake --build $build)" >&2
     exit 2
   fi
 done
 
+"$decode_bench"
+
 exec bash "$repo/tests/e2e/sandbox.sh" \
   --web-host "$(cache KORVI_WEB_HOST www.korvi.ir)" \
   --platform-domain "$(cache KORVI_PLATFORM_DOMAIN korvi.ir)" \
   --product-host "$(cache KORVI_PRODUCT_HOST mivo.korvi.ir)" \
-  -- bash -c 'python3 "$0/bench/startup/startup_bench.py" && python3 "$0/bench/ipc/ipc_bench.py"' "$repo"
+  -- bash -c 'python3 "$0/bench/startup/startup_bench.py" && python3 "$0/bench/ipc/ipc_bench.py" &&
+             python3 "$0/bench/chunks/chunks_bench.py"' "$repo"

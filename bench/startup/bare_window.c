@@ -2,13 +2,15 @@
 // on the command line. It is the reference the shell is measured against (start-up time,
 // memory, command round trips) and the program that proves the e2e sandbox works.
 //
-//   korvi-bare-window [--echo-scheme] URL
+//   korvi-bare-window [--echo-scheme] [--discard-scheme] URL
 //
 // Prints one line on standard output when the main frame has loaded:
 //   "bare-window: load finished URL"            the page loaded
 //   "bare-window: load failed URL: MESSAGE"     the load failed (TLS errors included)
 // With --echo-scheme it also answers fetch(POST) calls to the custom scheme "kvecho:" by
 // sending the request body back, the way a shell's command transport would at its cheapest.
+// With --discard-scheme it answers fetch(POST) calls to "kvdiscard:" by reading the whole
+// body and answering its length, the cheapest taker of a large upload.
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <stdio.h>
@@ -16,25 +18,27 @@
 #include <webkit2/webkit2.h>
 
 static const char kEchoScheme[] = "kvecho";
+static const char kDiscardScheme[] = "kvdiscard";
 
 typedef struct {
     gboolean failed;  // "load-finished" also fires after "load-failed"
 } LoadState;
 
-static void on_echo_request(WebKitURISchemeRequest* request, gpointer user_data) {
-    (void)user_data;
-    g_autoptr(GBytes) body = NULL;
+static GBytes* read_body(WebKitURISchemeRequest* request) {
+    GBytes* body = NULL;
     GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
     if (in != NULL) {
         // The body of a fetch() is in memory, so reading it whole does not block for long.
         body = g_input_stream_read_bytes(in, 64 * 1024 * 1024, NULL, NULL);
         g_object_unref(in);
     }
-    if (body == NULL) body = g_bytes_new_static("", 0);
+    return body != NULL ? body : g_bytes_new_static("", 0);
+}
 
-    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(body);
+static void finish_with(WebKitURISchemeRequest* request, GBytes* reply) {
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(reply);
     g_autoptr(WebKitURISchemeResponse) response =
-        webkit_uri_scheme_response_new(stream, (gint64)g_bytes_get_size(body));
+        webkit_uri_scheme_response_new(stream, (gint64)g_bytes_get_size(reply));
     webkit_uri_scheme_response_set_status(response, 200, "OK");
 
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -45,6 +49,29 @@ static void on_echo_request(WebKitURISchemeRequest* request, gpointer user_data)
     soup_message_headers_append(headers, "Content-Type", "application/json");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response);
+}
+
+static void on_echo_request(WebKitURISchemeRequest* request, gpointer user_data) {
+    (void)user_data;
+    g_autoptr(GBytes) body = read_body(request);
+    finish_with(request, body);
+}
+
+static void on_discard_request(WebKitURISchemeRequest* request, gpointer user_data) {
+    (void)user_data;
+    g_autoptr(GBytes) body = read_body(request);
+    char* text = g_strdup_printf("{\"received\":%" G_GSIZE_FORMAT "}", g_bytes_get_size(body));
+    g_autoptr(GBytes) reply = g_bytes_new_take(text, strlen(text));
+    finish_with(request, reply);
+}
+
+static void register_scheme(WebKitWebContext* context, const char* scheme,
+                            WebKitURISchemeRequestCallback callback) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    // Secure, or https pages block the call as mixed content.
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    webkit_web_context_register_uri_scheme(context, scheme, callback, NULL, NULL);
 }
 
 static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer user_data) {
@@ -79,28 +106,26 @@ static gboolean on_tls_error(WebKitWebView* view, const char* uri, GTlsCertifica
 
 int main(int argc, char** argv) {
     gboolean echo_scheme = FALSE;
+    gboolean discard_scheme = FALSE;
     const char* url = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--echo-scheme") == 0)
             echo_scheme = TRUE;
+        else if (strcmp(argv[i], "--discard-scheme") == 0)
+            discard_scheme = TRUE;
         else
             url = argv[i];
     }
     if (url == NULL) {
-        fprintf(stderr, "usage: %s [--echo-scheme] URL\n", argv[0]);
+        fprintf(stderr, "usage: %s [--echo-scheme] [--discard-scheme] URL\n", argv[0]);
         return 2;
     }
 
     gtk_init(&argc, &argv);
 
     WebKitWebContext* context = webkit_web_context_get_default();
-    if (echo_scheme) {
-        WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-        // Secure, or https pages block the call as mixed content.
-        webkit_security_manager_register_uri_scheme_as_secure(security, kEchoScheme);
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kEchoScheme);
-        webkit_web_context_register_uri_scheme(context, kEchoScheme, on_echo_request, NULL, NULL);
-    }
+    if (echo_scheme) register_scheme(context, kEchoScheme, on_echo_request);
+    if (discard_scheme) register_scheme(context, kDiscardScheme, on_discard_request);
 
     LoadState state = {FALSE};
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
