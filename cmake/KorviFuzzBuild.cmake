@@ -12,4 +12,6 @@ execute_process(
           -DKORVI_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
           -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC}
   COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} COMMAND_ERROR_IS_FATAL ANY)
+# Four jobs, the processors the test reserves beside the rest of the suite.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --parallel 4
+                COMMAND_ERROR_IS_FATAL ANY)
