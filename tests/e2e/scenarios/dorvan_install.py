@@ -183,9 +183,10 @@ class DorvanInstall(Scenario):
         self.assertEqual(closes.count(name), 4)
         self.assertEqual((self.apps / name).read_bytes(), data)
 
-    def test_failed_and_refused_jobs_stage_nothing(self):
+    def test_failed_and_refused_jobs(self):
         body = b"x" * 20000
         self.serve("/files/korvi-short.AppImage", body)
+        self.serve("/files/", body)
         web = self.hosts.web
         jobs = [
             # key, request, states, reason
@@ -199,6 +200,12 @@ class DorvanInstall(Scenario):
              ["failed"], "not a Korvi address"),
             ("port", {"url": f"https://{web}:8443/files/korvi-short.AppImage"},
              ["failed"], "not a Korvi address"),
+            # A file name that cannot be percent-decoded: the engine's decoding error.
+            ("escape", {"url": "/files/korvi%zz.AppImage"}, ["failed"], None),
+            # No file name in the address: the key with ".exe", which the shell does not
+            # install; the file stays staged, as the slot no longer names it.
+            ("setup", {"url": "/files/"},
+             ["downloading", "verifying", "installing", "failed"], "unknown package kind"),
         ]
         self.open_catalogue(jobs_script([[key, request] for key, request, *_ in jobs]))
 
@@ -206,11 +213,17 @@ class DorvanInstall(Scenario):
             with self.subTest(job=key):
                 replies = self.result(f"job:{key}")
                 self.assertEqual(states(replies), expected_states)
-                self.assertEqual(replies[-1]["reason"], reason)
+                if reason is None:
+                    self.assertTrue(replies[-1]["reason"], replies[-1])
+                else:
+                    self.assertEqual(replies[-1]["reason"], reason)
         self.assertEqual(self.server.requests(self.hosts.foreign), [])
         self.assertEqual([r.port for r in self.server.requests(web, "/files/korvi-short.AppImage")],
                          [443])
-        wait_for(lambda: self.staged_files() == [], what="the staging folder to empty")
+        self.assertEqual([r.path for r in self.server.requests(web) if "%" in r.path], [])
+        # The short download was discarded; the one the shell would not install stays.
+        wait_for(lambda: self.staged_files() == ["setup.exe"], what="the staging folder")
+        self.assertEqual((self.staging / "setup.exe").read_bytes(), body)
         self.assertFalse(self.apps.exists())
 
     def test_a_cancelled_download_ends_cancelled_and_is_discarded(self):
