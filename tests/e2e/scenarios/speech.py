@@ -15,6 +15,7 @@ DASHED = "-n is not an option here"
 # The panel adds the foreign frame, then (once that frame has posted its messages) the
 # sub-domain frame; when the sub-domain frame is done, the foreign frame reports.
 PANEL = r"""
+kv.report("panel-marks", [window.__KORVI_DESKTOP__, window.__KORVI_DESKTOP_BRIDGE_INSTALLED__]);
 document.addEventListener("DOMContentLoaded", function () {
   var frames = {};
   function add(host) {
@@ -38,6 +39,8 @@ FRAME = r"""
 var pongs = 0;
 (function () {
   var host = location.hostname;
+  kv.report(host + ":marks", [window.__KORVI_DESKTOP__ === true,
+                              window.__KORVI_DESKTOP_BRIDGE_INSTALLED__ === true]);
   window.addEventListener("message", function (event) {
     var data = event.data || {};
     if (data.type === "korvi.tts.pong") {
@@ -77,6 +80,9 @@ class Speech(Scenario):
              {"type": "korvi.tts.ping"}]))
         self.launch_shell(PATH=self.bin.search_path())
 
+        # The bridge runs in the top frame only.
+        self.assertEqual(self.result("panel-marks"), [True, True])
+        self.assertEqual(self.result(f"{sub}:marks"), [False, False])
         self.assertEqual(self.result(f"{sub}:pong"), {"origin": f"https://{self.hosts.web}",
                                                       "pongs": 1})
         # The foreign frame posted first; a pong for it would have come before the other.
