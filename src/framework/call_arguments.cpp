@@ -108,6 +108,58 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
     return decoded;
 }
 
+// Deeper nesting is refused: the walk below recurses, and no call needs more than a few levels.
+constexpr int kMaxDepth = 512;
+
+// Reads every value below `value` so the reader checks each one: the on-demand reader only
+// checks the nesting on its own, and would let `tru`, `01` or a bad escape through.
+simdjson::error_code check_value(od::value value, int depth) {
+    if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
+    od::json_type type;
+    if (auto error = value.type().get(type)) return error;
+    switch (type) {
+        case od::json_type::object: {
+            od::object object;
+            if (auto error = value.get_object().get(object)) return error;
+            for (auto field : object) {
+                od::value member;
+                if (auto error = field.value().get(member)) return error;
+                if (auto error = check_value(member, depth + 1)) return error;
+            }
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::array: {
+            od::array array;
+            if (auto error = value.get_array().get(array)) return error;
+            for (auto element : array) {
+                od::value item;
+                if (auto error = element.get(item)) return error;
+                if (auto error = check_value(item, depth + 1)) return error;
+            }
+            return simdjson::SUCCESS;
+        }
+        case od::json_type::string: {
+            std::string_view text;
+            return value.get_string().get(text);
+        }
+        case od::json_type::number: {
+            // Any well-formed number, integers past 64 bits included, reads as a double.
+            double number;
+            return value.get_double().get(number);
+        }
+        case od::json_type::boolean: {
+            bool flag;
+            return value.get_bool().get(flag);
+        }
+        case od::json_type::null: {
+            bool is_null = false;
+            if (auto error = value.is_null().get(is_null)) return error;
+            return is_null ? simdjson::SUCCESS : simdjson::INCORRECT_TYPE;
+        }
+    }
+    return simdjson::INCORRECT_TYPE;
+}
+
 }  // namespace
 
 CallArguments::CallArguments(std::string body, bool is_bytes)
@@ -136,10 +188,11 @@ std::expected<void, std::string> CallArguments::check_shape(std::string_view com
     }
     od::object object;
     if (auto error = doc.get_object().get(object)) return fail(error);
-    // Walking every member makes the reader check the structure down to the closing brace
-    // and report anything after it.
+    // Every member down to the closing brace (the reader reports anything after it).
     for (auto field : object) {
-        if (auto error = field.error()) return fail(error);
+        od::value member;
+        if (auto error = field.value().get(member)) return fail(error);
+        if (auto error = check_value(member, 1)) return fail(error);
     }
     return {};
 }

@@ -21,8 +21,8 @@ std::unique_ptr<App> build_app(App::SetupStep setup, std::string identifier = "i
     context.name = "Test-app";
     context.version = "0.0.1";
     context.identifier = std::move(identifier);
-    context.assets = std::make_shared<MapAssets>(std::map<std::string, std::string>{
-        {"/index.html", "<!doctype html><title>t</title>"}});
+    context.assets = std::make_shared<MapAssets>(
+        std::map<std::string, std::string>{{"/index.html", "<!doctype html><title>t</title>"}});
     context.permissions = std::make_shared<TestPermissions>();
     auto app = App::build(std::move(context), nullptr, std::move(setup));
     if (!app) {
@@ -32,7 +32,9 @@ std::unique_ptr<App> build_app(App::SetupStep setup, std::string identifier = "i
     return std::move(*app);
 }
 
-int run_loop(App& app) { return dynamic_cast<AppImpl&>(app).run_loop(); }
+int run_loop(App& app) {
+    return dynamic_cast<AppImpl&>(app).run_loop();
+}
 
 TEST(App, ManagedStateByTypeFirstRegistrationWins) {
     auto app = build_app(nullptr);

@@ -141,10 +141,32 @@ TEST(CallArguments, ByteBodiesHaveNoKeys) {
 }
 
 TEST(CallArguments, BodiesThatAreNotOneJsonObject) {
-    const char* bad[] = {"", "[1,2]", "null", "\"text\"", "{", "{\"a\":}", "{\"a\" 1}",
-                         "{\"a\":1} trailing", "{\"a\":\"\xff\"}", "{\"a\":[1,}", "{\"a\":\"x}"};
-    for (const char* body : bad) {
-        SCOPED_TRACE(body);
+    // Malformed values are refused too, also where no command reads them: a misspelt atom,
+    // a bad number or escape, nesting past any real call.
+    const std::string bad[] = {
+        "",
+        "[1,2]",
+        "null",
+        "\"text\"",
+        "{",
+        "{\"a\":}",
+        "{\"a\" 1}",
+        "{\"a\":1} trailing",
+        "{\"a\":\"\xff\"}",
+        "{\"a\":[1,}",
+        "{\"a\":\"x}",
+        "{\"a\":tru}",
+        "{\"a\":nulll}",
+        "{\"a\":01}",
+        "{\"a\":1.}",
+        "{\"a\":-}",
+        "{\"a\":\"\\x\"}",
+        "{\"a\":\"\\ud800\"}",
+        "{\"a\":[1,{\"b\":nul}]}",
+        "{\"ok\":1,\"a\":{\"b\":[true,fals]}}",
+        "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"};
+    for (const std::string& body : bad) {
+        SCOPED_TRACE(body.substr(0, 60));
         auto args = CallArguments::from_json(body);
         auto shape = args.check_shape("cmd");
         ASSERT_FALSE(shape);
@@ -152,8 +174,12 @@ TEST(CallArguments, BodiesThatAreNotOneJsonObject) {
         // Reading a key is an error text too, never a crash.
         EXPECT_FALSE(args.text("cmd", "a"));
     }
-    for (const char* body : {"{}", " { \"a\" : [1, {\"b\": null}] } ", "{\"a\":1}\n"}) {
-        SCOPED_TRACE(body);
+    const std::string good[] = {
+        "{}", " { \"a\" : [1, {\"b\": null}] } ", "{\"a\":1}\n",
+        "{\"a\":[true,false,null,-0.5e-3,18446744073709551616,\"\\u00e9\\n\"],\"b\":{}}",
+        "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}"};
+    for (const std::string& body : good) {
+        SCOPED_TRACE(body.substr(0, 60));
         EXPECT_TRUE(CallArguments::from_json(body).check_shape("cmd"));
     }
 }

@@ -41,18 +41,37 @@ class MapAssets final : public AssetTable {
 };
 
 // Admits the listed commands from windows whose label is listed, for our own pages and for
-// remote pages on the listed hosts (any scheme and port). Everything else is refused.
+// remote pages on the listed hosts (any scheme and port); the open commands from anywhere.
+// Everything else is refused. Every question asked is kept, for tests of what was judged.
 class TestPermissions final : public PermissionTables {
   public:
     std::set<std::string, std::less<>> commands;
+    std::set<std::string, std::less<>> open_commands;
     std::set<std::string, std::less<>> window_labels{"main"};
     std::set<std::string, std::less<>> remote_hosts;
     bool admit_local = true;
 
+    struct Question {
+        std::string command, window_label, webview_label;
+        CallOrigin::Kind kind;
+        std::string origin;  // the remote origin's serialisation, else empty
+    };
+    std::vector<Question> questions() const {
+        std::lock_guard lock(mutex_);
+        return questions_;
+    }
+
     std::expected<void, std::string> check_command_access(std::string_view command_key,
                                                           std::string_view window_label,
-                                                          std::string_view,
+                                                          std::string_view webview_label,
                                                           const CallOrigin& origin) const override {
+        {
+            std::lock_guard lock(mutex_);
+            questions_.push_back({std::string(command_key), std::string(window_label),
+                                  std::string(webview_label), origin.kind,
+                                  origin.url ? origin.url->origin() : std::string()});
+        }
+        if (open_commands.contains(command_key)) return {};
         bool origin_ok = false;
         if (origin.kind == CallOrigin::Kind::Local) origin_ok = admit_local;
         if (origin.kind == CallOrigin::Kind::Remote && origin.url && origin.url->host) {
@@ -63,6 +82,10 @@ class TestPermissions final : public PermissionTables {
         }
         return std::unexpected("Command " + std::string(command_key) + " not allowed by ACL");
     }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::vector<Question> questions_;
 };
 
 // A page whose script runs `body` (the inside of an async function that fills the object
