@@ -10,12 +10,7 @@
 #include "main/update_commands.hpp"
 #include "main/window_commands.hpp"
 #include "remote/rd_commands.hpp"
-
-// The bodies of the sign-in commands live with their own code; a row whose runner is null
-// is answered "Command <name> not found" until its body is built.
-#if __has_include("signin/signin_commands.hpp")
 #include "signin/signin_commands.hpp"
-#endif
 
 namespace korvi::shell {
 namespace {
@@ -40,11 +35,15 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
      take_and_run<open_window, Application, Text<"url">, OptionalF64<"width">,
                   OptionalF64<"height">, OptionalText<"label">, OptionalText<"title">>},
     {"korvi_open_app_window", Runs::at_once, take_and_run<open_app_window, Text<"url">>},
-    {"korvi_signin_state", Runs::at_once, nullptr},
-    {"korvi_signin_mint", Runs::task, nullptr},
-    {"korvi_signin_share", Runs::task, nullptr},
-    {"korvi_signin_forget", Runs::task, nullptr},
-    {"korvi_signin_forget_here", Runs::task, nullptr},
+    {"korvi_signin_state", Runs::at_once,
+     take_and_run<signin::signin_state_command<is_own_page>, CallingWindow>},
+    {"korvi_signin_mint", Runs::task,
+     take_and_run<signin::signin_mint_command<is_own_page>, CallingWindow, Text<"access">>},
+    {"korvi_signin_share", Runs::task,
+     take_and_run<signin::signin_share_command<is_own_page>, CallingWindow, Text<"ticket">>},
+    {"korvi_signin_forget", Runs::task, take_and_run<signin::signin_forget_command>},
+    {"korvi_signin_forget_here", Runs::task,
+     take_and_run<signin::signin_forget_here_command<is_own_page>, CallingWindow>},
     {"korvi_update_begin", Runs::at_once,
      take_and_run<update_begin, Managed<UpdateSlot>, Text<"filename">, OptionalCount<"total">>},
     {"korvi_update_chunk", Runs::at_once,

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+namespace korvi::signin {
+
+// The newest sign-out marker value this process has acted on or accepted as handled
+// (0 at start). Kept in memory only; every access is sequentially consistent.
+
+std::int64_t last_sign_out_seen();
+
+// Stores `marker` whatever the current value is; answers the previous value.
+std::int64_t store_last_sign_out_seen(std::int64_t marker);
+
+// Takes `marker` as the new value only when it is greater than the current one, and
+// answers whether it did. A compare-and-swap, so when several checks meet the same new
+// marker exactly one of them takes it (and reacts).
+bool take_newer_sign_out(std::int64_t marker);
+
+}  // namespace korvi::signin
