@@ -166,13 +166,16 @@ TEST(KeyringBound, FrozenKeyringIsCutOff) {
     const char* daemon = std::getenv("KORVI_TEST_KEYRING_PID");
     ASSERT_NE(daemon, nullptr);
     pid_t pid = std::stoi(daemon);
+    // One call answered first (the collection may be locked by an earlier test, which is
+    // an answer too), so the frozen call below meets a daemon that was serving.
+    (void)load_shared_record(vault_identity());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     auto start = std::chrono::steady_clock::now();
     auto loaded = load_shared_record(vault_identity());
     auto waited = std::chrono::steady_clock::now() - start;
     ::kill(pid, SIGCONT);
-    EXPECT_FALSE(loaded.has_value());
-    EXPECT_GE(waited, 15s);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_GE(waited, 15s) << loaded.error();
     EXPECT_LT(waited, 60s);  // generous: only an unbounded call fails here
 }
 
