@@ -6,6 +6,7 @@ namespace korvi::signin {
 namespace {
 
 std::atomic<std::int64_t> g_last_sign_out_seen{0};
+std::atomic<int> g_own_sign_outs{0};
 
 }  // namespace
 
@@ -26,6 +27,18 @@ bool take_newer_sign_out(std::int64_t marker) {
             return true;
     }
     return false;
+}
+
+OwnSignOutScope::OwnSignOutScope() {
+    g_own_sign_outs.fetch_add(1, std::memory_order_seq_cst);
+}
+
+OwnSignOutScope::~OwnSignOutScope() {
+    g_own_sign_outs.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+bool own_sign_out_running() {
+    return g_own_sign_outs.load(std::memory_order_seq_cst) > 0;
 }
 
 }  // namespace korvi::signin

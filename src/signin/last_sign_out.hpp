@@ -16,4 +16,17 @@ std::int64_t store_last_sign_out_seen(std::int64_t marker);
 // marker exactly one of them takes it (and reacts).
 bool take_newer_sign_out(std::int64_t marker);
 
+// While this process signs out everywhere by itself (and then stores the marker it wrote),
+// checks leave any new marker to it, so its own sign-out never meets a second reaction.
+// Held for the scope; several may overlap.
+class OwnSignOutScope {
+  public:
+    OwnSignOutScope();
+    ~OwnSignOutScope();
+    OwnSignOutScope(const OwnSignOutScope&) = delete;
+    OwnSignOutScope& operator=(const OwnSignOutScope&) = delete;
+};
+
+bool own_sign_out_running();
+
 }  // namespace korvi::signin

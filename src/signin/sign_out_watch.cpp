@@ -14,7 +14,9 @@ namespace korvi::signin {
 bool check_signed_out_elsewhere(fw::Window& window, std::string_view address) {
     // Resolved anew each time: nothing about the directory is cached between checks.
     std::int64_t marker = shared_signin::read_signed_out_at(shared_signin::shared_signin_dir());
-    if (take_newer_sign_out(marker)) {
+    // During this process's own sign-out the marker it writes is its own to store; any
+    // other new one is covered by that sign-out's clearing and navigation.
+    if (!own_sign_out_running() && take_newer_sign_out(marker)) {
         shared_signin::signin_log(kSignedOutElsewhereLine);
         (void)window.clear_browsing_data();
         if (auto parsed = core::parse_url(address)) {

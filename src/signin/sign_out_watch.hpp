@@ -18,7 +18,8 @@ inline constexpr std::chrono::nanoseconds kSignOutCheckInterval = 1500ms;
 inline constexpr std::string_view kSignedOutElsewhereLine =
     "signed out elsewhere: clearing this app's cookies and showing the sign-in wall";
 
-// Reads the sign-out marker anew. When it is newer than the last one seen, takes it,
+// Reads the sign-out marker anew. When it is newer than the last one seen (and this
+// process is not signing out by itself at the moment), takes it,
 // logs one line, clears the window's browsing data and sends the window to `address`;
 // answers whether that navigation was accepted. Otherwise (or when `address` does not
 // parse) answers whether the window still shows a page. True means "keep watching".

@@ -67,12 +67,17 @@ fw::CommandResult signin_forget(std::string_view origin) {
 fw::CommandResult signin_forget_here(OwnPageTest own_page, fw::Window& window,
                                      std::string_view origin) {
     if (!own_page(window)) return std::unexpected(std::string(kNotOwnPage));
-    auto existed = ss::forget_shared_session(origin);
-    // A failed sign-out leaves this window as it is.
-    if (!existed) return std::unexpected(existed.error());
-
-    // The marker the sign-out just wrote is this process's own: not news to the watcher.
-    store_last_sign_out_seen(ss::read_signed_out_at(ss::shared_signin_dir()));
+    std::expected<bool, std::string> existed;
+    {
+        // Without the scope a check between the marker write and the store below would
+        // react to this very sign-out a second time.
+        OwnSignOutScope own;
+        existed = ss::forget_shared_session(origin);
+        // A failed sign-out leaves this window as it is.
+        if (!existed) return std::unexpected(existed.error());
+        // The marker the sign-out just wrote is this process's own: not news to the watcher.
+        store_last_sign_out_seen(ss::read_signed_out_at(ss::shared_signin_dir()));
+    }
     ss::signin_log("forget: this app clears its cookies now");
     (void)window.clear_browsing_data();
     if (auto start = core::parse_url(build::kStartUrl)) (void)window.navigate(start->href());

@@ -172,6 +172,22 @@ TEST_F(SignOutWatch, ChecksRacingOnOneNewMarkerReactOnce) {
     EXPECT_EQ(window.operations(), (std::vector<std::string>{"clear", "navigate " + kAddress}));
 }
 
+TEST_F(SignOutWatch, LeavesANewMarkerAloneWhileThisProcessSignsOutByItself) {
+    write_marker("606");
+    TestWindow window;
+    CapturedStderr log;
+    {
+        OwnSignOutScope outer;
+        { OwnSignOutScope overlapping; }
+        EXPECT_TRUE(check_signed_out_elsewhere(window, kAddress));
+        EXPECT_EQ(last_sign_out_seen(), 0);
+    }
+    EXPECT_TRUE(window.operations().empty());
+    // Once it is over, a marker it did not store is met as usual.
+    EXPECT_TRUE(check_signed_out_elsewhere(window, kAddress));
+    EXPECT_EQ(log.finish(), kReactionLine);
+}
+
 TEST_F(SignOutWatch, FocusGainedChecksAndOtherEventsDoNothing) {
     write_marker("77");
     TestWindow window;

@@ -238,6 +238,22 @@ TEST_F(SigninCommands, ForgetHereSignsThisWindowOutWithoutASecondReaction) {
     EXPECT_EQ(window.operations().size(), 2u);
 }
 
+TEST_F(SigninCommands, ForgetHereMeetsNoReactionFromAWatcherCheckingAllTheTime) {
+    auto window = std::make_shared<TestWindow>();
+    CapturedStderr log;
+    // A watcher that checks with next to no pause, so that it runs between the marker
+    // write and its store if it can.
+    auto watcher = std::thread(sign_out_watcher, window, kStartUrl, std::chrono::microseconds(50));
+    for (int round = 0; round < 10; ++round) {
+        store_record();
+        EXPECT_EQ(text_of(signin_forget_here(own_page_yes, *window, server.origin())), "true");
+    }
+    (void)window->close();
+    watcher.join();
+    std::string lines = log.finish();
+    EXPECT_EQ(lines.find(kSignedOutElsewhereLine), std::string::npos) << lines;
+}
+
 TEST_F(SigninCommands, ForgetHereWithTheSwitchOffStillSignsThisWindowOut) {
     store_record();
     switch_off();
