@@ -87,6 +87,8 @@
       credentials: "include",
       signal: job.ac ? job.ac.signal : undefined
     });
+    // Progress is timed from the response's arrival, not from the shell's begin answer.
+    var responded = Date.now();
     if (!response.ok || !response.body) throw new Error("download " + response.status);
 
     var total = Number(response.headers.get("Content-Length"));
@@ -96,7 +98,7 @@
     var pieces = [];
     var buffered = 0;
     var received = 0;
-    var lastReport = Date.now();
+    var lastReport = responded;
     var lastReceived = 0;
 
     var flush = async function () {

@@ -579,6 +579,36 @@ test("progress is reported at most every 500 ms with the rate since the last rep
   assert.equal(page.lastState("p").state, "installed");
 });
 
+test("the first progress interval runs from the response's arrival, not from the begin answer", async () => {
+  const url = `${ORIGIN}/files/Tool.AppImage`;
+  const begin = deferred();
+  let body;
+  const page = makePage({
+    shell: { korvi_dorvan_begin: () => begin.promise },
+    downloads: {
+      [url]: (options) => {
+        body = bodyStream([bytesOf(1000)], { manual: true, signal: options.signal });
+        return Promise.resolve(new Response(body.stream, { status: 200, headers: { "Content-Length": "1000" } }));
+      },
+    },
+  });
+  page.send(install("r", url));
+  await settle();
+  page.advance(400); // the shell takes its time to answer the begin
+  begin.resolve("/tmp/korvi-dorvan/Tool.AppImage");
+  await settle();
+  page.advance(100);
+  body.next();
+  await settle();
+  body.next(); // end of stream
+  await settle(50);
+  const progress = page.replies().filter((r) => r.op === "progress");
+  assert.deepEqual(progress, [
+    { korviDorvanReply: 1, op: "progress", key: "r", received: 1000, total: 1000, rate: 2000 },
+    { korviDorvanReply: 1, op: "progress", key: "r", received: 1000, total: 1000, rate: 0 },
+  ]);
+});
+
 test("the base64 text of a large block matches the bytes exactly", async () => {
   // More than one 0x8000 slice, with every byte value, so slice borders are crossed.
   const download = new Uint8Array(3 * 0x8000 + 17);
