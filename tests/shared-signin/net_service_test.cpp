@@ -39,6 +39,10 @@ const StatusCase kStatusCases[] = {
     {200, "", NetError::BadReply},
     {200, "not json", NetError::BadReply},
     {200, "[1,2]", NetError::BadReply},
+    {200,
+     "\xEF\xBB\xBF"
+     R"({"ticket":"abcdefghijklmnop","token":"t","refreshToken":"r"})",
+     NetError::BadReply},
     {204, "", NetError::BadReply},
 };
 

@@ -104,6 +104,13 @@ TEST(SharedRecord, ReaderIsLenientButStrictAboutTypes) {
         {R"([1,"u"])", std::nullopt},
         {R"([1,"u","abcdefghijklmnop",5,6])", std::nullopt},
         {"abc", std::nullopt},
+        // A byte order mark is no JSON white space, before or after the value.
+        {"\xEF\xBB\xBF"
+         R"({"v":1,"user_id":"u","refresh_token":"abcdefghijklmnop"})",
+         std::nullopt},
+        {R"({"v":1,"user_id":"u","refresh_token":"abcdefghijklmnop"})"
+         "\xEF\xBB\xBF",
+         std::nullopt},
         {"", std::nullopt},
         {"null", std::nullopt},
         {"\"text\"", std::nullopt},

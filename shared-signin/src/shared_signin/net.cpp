@@ -206,6 +206,8 @@ std::expected<json, NetError> read_json_reply(const HttpReply& reply) {
     if (reply.status == 401 || reply.status == 403) return std::unexpected(NetError::Refused);
     if (reply.status < 200 || reply.status > 299) return std::unexpected(NetError::Unavailable);
     if (!reply.body || reply.body->empty()) return std::unexpected(NetError::BadReply);
+    // The parser would skip a leading byte order mark; a body with one is no JSON text.
+    if (reply.body->starts_with("\xEF\xBB\xBF")) return std::unexpected(NetError::BadReply);
     json value = json::parse(*reply.body, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::unexpected(NetError::BadReply);
     return value;

@@ -41,6 +41,8 @@ std::optional<std::string> read_text(const json& value) {
 // Parses `text` as one JSON value, refusing it when a key repeats in the top-level object.
 // Keys repeated deeper, inside a skipped value, do not matter.
 std::optional<json> parse_without_repeated_keys(std::string_view text) {
+    // The parser would skip a leading byte order mark, which is no JSON white space.
+    if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
     std::set<std::string> top_keys;
     bool repeated = false;
     auto watch = [&](int depth, json::parse_event_t event, json& parsed) {
