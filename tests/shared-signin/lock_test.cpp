@@ -69,6 +69,39 @@ TEST(DeviceLock, TakesWritesPidAndReleasesWithItsScope) {
     EXPECT_FALSE(std::filesystem::exists(dir / "device.lock"));
 }
 
+TEST(DeviceLock, RacingProcessesLoseNoUpdateOfTheGuardedFile) {
+    constexpr int kProcesses = 6;
+    constexpr int kRounds = 20;
+    TempDir temp;
+    auto dir = temp / "signin";
+    auto counter = temp / "counter";
+    testing::write_file(counter, "0");
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Read, pause, write back: without the lock the pause lets updates be lost.
+            for (int round = 0; round < kRounds; ++round) {
+                auto lock = acquire_device_lock(dir, 120s);
+                if (!lock) ::_exit(1);
+                int value = std::stoi(testing::read_file(counter));
+                std::this_thread::sleep_for(1ms);
+                testing::write_file(counter, std::to_string(value + 1));
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(testing::read_file(counter), std::to_string(kProcesses * kRounds));
+    EXPECT_FALSE(std::filesystem::exists(dir / "device.lock"));
+}
+
 TEST(DeviceLock, NarrowsAnExistingDirectoryTo0700) {
     TempDir temp;
     auto dir = temp / "signin";
