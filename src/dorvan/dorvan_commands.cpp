@@ -78,8 +78,10 @@ fw::CommandResult dorvan_launch(std::string_view path) {
     if (!names_platform_program(program)) {
         return std::unexpected(std::string("not a Korvi program"));
     }
+    // A path with a NUL byte names no file (the system would read it cut short there).
     struct stat info {};
-    if (::stat(std::string(program).c_str(), &info) != 0) {
+    if (program.find('\0') != std::string_view::npos ||
+        ::stat(std::string(program).c_str(), &info) != 0) {
         return std::unexpected(std::string("not installed"));
     }
     // Exactly the file that was looked at: no PATH search.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -52,7 +53,18 @@ class SpawnSetup {
     bool ok_ = false;
 };
 
+// A word with a NUL byte would reach the program cut short at that byte, so such a
+// program is not started.
+bool has_nul(std::string_view word) {
+    return word.find('\0') != std::string_view::npos;
+}
+
 std::expected<pid_t, int> spawn(const Program& program) {
+    if (has_nul(program.file.native())) return std::unexpected(EINVAL);
+    for (const auto& arg : program.args) {
+        if (has_nul(arg)) return std::unexpected(EINVAL);
+    }
+
     std::vector<std::string> words;
     words.reserve(program.args.size() + 1);
     words.push_back(program.file.native());

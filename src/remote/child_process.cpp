@@ -106,7 +106,21 @@ std::vector<std::string> environment_with(
     return env;
 }
 
+// A word with a NUL byte would reach the program cut short at that byte (a password or a
+// text silently shortened), so such a program is not started.
+bool has_nul(std::string_view word) {
+    return word.find('\0') != std::string_view::npos;
+}
+
 std::expected<pid_t, int> spawn(const ProgramRun& run, const ChildStreams& streams) {
+    if (has_nul(run.program)) return std::unexpected(EINVAL);
+    for (const auto& arg : run.args) {
+        if (has_nul(arg)) return std::unexpected(EINVAL);
+    }
+    for (const auto& [key, value] : run.extra_env) {
+        if (has_nul(key) || has_nul(value)) return std::unexpected(EINVAL);
+    }
+
     FileActions actions;
     SpawnAttr attr;
     if (!actions.ok() || !attr.ok()) return std::unexpected(ENOMEM);

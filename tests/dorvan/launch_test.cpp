@@ -67,6 +67,8 @@ TEST_F(Launch, StartsTheProgramWithoutArgumentsAndLeavesNoZombie) {
 TEST_F(Launch, RefusesForeignPathsMissingFilesAndUnstartablePrograms) {
     EXPECT_EQ(dorvan_launch("/usr/bin/xterm").error(), "not a Korvi program");
     EXPECT_EQ(dorvan_launch((tmp / "korvi-gone").string()).error(), "not installed");
+    // Cut at its NUL the path would name /bin/true, which the name test refuses.
+    EXPECT_EQ(dorvan_launch(std::string("/bin/true\0korvi", 15)).error(), "not installed");
     fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
     // Without any execute bit even root cannot start it.
     EXPECT_EQ(dorvan_launch(program.string()).error(), "Permission denied (os error 13)");

@@ -128,6 +128,17 @@ TEST_F(TtsCommands, AvailabilityKeepsItsFirstAnswerWhileSpeakAndStopLookAgain) {
     EXPECT_EQ(spd_say.runs().size(), 3u);
 }
 
+TEST_F(TtsCommands, ATextWithANulIsNotSpokenCutShort) {
+    RecordingProgram spd_say = install_spd_say();
+    EXPECT_EQ(
+        answer_text(tts_speak(std::string("read this\0not this", 18), std::nullopt, std::nullopt)),
+        "failure: Invalid argument (os error 22)");
+    // Only the stop run, which comes first.
+    EXPECT_EQ(spd_say.wait_for_runs(1), (Runs{{"-C"}}));
+    EXPECT_EQ(answer_text(tts_stop()), "null");
+    EXPECT_EQ(spd_say.wait_for_runs(2), (Runs{{"-C"}, {"-C"}}));
+}
+
 TEST_F(TtsCommands, SpeechProgramThatCannotStartAnswersTheSystemError) {
     // Found by `which` (executable), but no program the system can run.
     korvi::testing::write_file(speech_bin_ / "spd-say",

@@ -100,6 +100,11 @@ TEST_F(RdCommands, SetPasswordChecksTheRuleThenTheEngineThenRunsPkexec) {
         {engine_path().string(), "--password", password}};
     EXPECT_EQ(failing_pkexec.runs(), expected);
     EXPECT_TRUE(engine.runs().empty());  // pkexec (here a stand-in) is what runs the engine
+
+    // The engine would get the password cut short at the NUL: nothing is run.
+    EXPECT_EQ(answer_text(rd_set_password(rd, std::string("long enough\0hidden", 18))),
+              "failure: Invalid argument (os error 22)");
+    EXPECT_EQ(failing_pkexec.runs(), expected);
 }
 
 TEST_F(RdCommands, NewPasswordRunsTheEngineWithItsSwitch) {
