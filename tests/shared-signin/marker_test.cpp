@@ -1,8 +1,10 @@
 #include "shared_signin/marker.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "shared_signin/dir.hpp"
 #include "support.hpp"
@@ -48,6 +50,43 @@ TEST(SignedOutAt, ReadsOnlyASignedDecimal) {
     TempDir empty;
     EXPECT_EQ(read_signed_out_at(empty.path()), 0);
     EXPECT_EQ(read_signed_out_at(empty / "missing"), 0);
+}
+
+TEST(SignedOutAt, OnlyAFileInOurOwnDirectoryIsRead) {
+    struct Case {
+        const char* what;
+        std::function<std::filesystem::path(const std::filesystem::path&)> prepare;
+    };
+    const Case cases[] = {
+        {"directory is a symbolic link",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directory(root / "real");
+             testing::write_file(root / "real" / "signed-out-at", "42\n");
+             std::filesystem::create_directory_symlink(root / "real", root / "link");
+             return root / "link";
+         }},
+        {"directory owned by another user",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directory(root / "foreign");
+             testing::write_file(root / "foreign" / "signed-out-at", "42\n");
+             EXPECT_EQ(::chown((root / "foreign").c_str(), 12345, 12345), 0);
+             return root / "foreign";
+         }},
+        {"marker is a pipe with no writer (must not block)",
+         [](const std::filesystem::path& root) {
+             EXPECT_EQ(::mkfifo((root / "signed-out-at").c_str(), 0600), 0);
+             return root;
+         }},
+        {"marker is a directory",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directory(root / "signed-out-at");
+             return root;
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir temp;
+        EXPECT_EQ(read_signed_out_at(c.prepare(temp.path())), 0) << c.what;
+    }
 }
 
 TEST(SignedOutAt, EveryMarkIsGreaterThanTheOneItReplaces) {

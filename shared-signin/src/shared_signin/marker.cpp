@@ -1,6 +1,7 @@
 #include "shared_signin/marker.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,9 +17,23 @@ namespace {
 
 constexpr const char* kMarkerName = "signed-out-at";
 
+// The sign-in directory must be our own: a directory, not a symbolic link, of this user
+// (the device lock refuses any other the same way), so that another user cannot plant
+// markers for us, for instance under a shared temporary directory.
+bool is_own_directory(const std::filesystem::path& dir) {
+    struct stat info {};
+    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// A regular file's whole content; never blocks on a pipe or device in the file's place.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -59,6 +74,7 @@ std::optional<std::int64_t> parse_signed_out_at(std::string_view text) {
 }
 
 std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
+    if (!is_own_directory(dir)) return 0;
     auto text = read_whole_file(dir / kMarkerName);
     if (!text) return 0;
     return parse_signed_out_at(*text).value_or(0);
