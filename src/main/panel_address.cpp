@@ -7,7 +7,12 @@ namespace korvi::shell {
 
 std::expected<std::string, std::string> panel_address(std::string_view url,
                                                       const PanelAddressMessages& messages) {
-    auto start = core::parse_url(START_URL);
+    return panel_address_against(START_URL, url, messages);
+}
+
+std::expected<std::string, std::string> panel_address_against(
+    std::string_view start_url, std::string_view url, const PanelAddressMessages& messages) {
+    auto start = core::parse_url(start_url);
     if (!start) return std::unexpected(std::string(messages.no_panel_address));
     auto parsed = core::parse_url(url);
     if (!parsed) return std::unexpected(std::string(messages.bad_address));

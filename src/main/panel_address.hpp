@@ -22,4 +22,9 @@ inline constexpr PanelAddressMessages kOpenAppWindowMessages{
 std::expected<std::string, std::string> panel_address(std::string_view url,
                                                       const PanelAddressMessages& messages);
 
+// The same rule against another built-in start address (the build's own always parses).
+std::expected<std::string, std::string> panel_address_against(std::string_view start_url,
+                                                              std::string_view url,
+                                                              const PanelAddressMessages& messages);
+
 }  // namespace korvi::shell

@@ -103,5 +103,30 @@ TEST(PanelAddress, RefusesWithEachCommandsOwnMessages) {
     }
 }
 
+// The built-in start address is judged first: when it does not parse, no address passes,
+// whatever the page sent; one without a host admits nothing either.
+TEST(PanelAddress, AStartAddressThatDoesNotParseIsTheFirstMessage) {
+    const struct {
+        std::string start, url, open_window, open_app_window;
+    } cases[] = {
+        {"no address", "https://www.korvi.ir/app/x", "korvi_open_window: no panel address",
+         "korvi_open_app_window: no panel address"},
+        {"https://", "/app/x", "korvi_open_window: no panel address",
+         "korvi_open_app_window: no panel address"},
+        {"mailto:panel", "https://www.korvi.ir/app/x", "korvi_open_window: foreign host refused",
+         "foreign host refused"},
+        {"https://WWW.korvi.ir:8443/other", "https://www.korvi.ir/app/x",
+         "ok https://www.korvi.ir/app/x", "ok https://www.korvi.ir/app/x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome(panel_address_against(c.start, c.url, kOpenWindowMessages)),
+                  c.open_window)
+            << c.start << " " << c.url;
+        EXPECT_EQ(outcome(panel_address_against(c.start, c.url, kOpenAppWindowMessages)),
+                  c.open_app_window)
+            << c.start << " " << c.url;
+    }
+}
+
 }  // namespace
 }  // namespace korvi::shell
