@@ -80,7 +80,10 @@ class SigninWatch(SharedSession, Scenario):
         self.store(record_text(USER, REFRESH))
         before = self.marker()
         self.server.signal("forget")
-        self.assertTrue(self.outcome_ok("forget-here"))
+        # The command navigates the calling window itself, so its answer (true) races the
+        # navigation: the page either gets it or sees its call torn down with the old page.
+        outcome = self.result("forget-here")
+        self.assertIn(outcome, [{"ok": True, "value": True}, {"ok": False, "error": "Load failed"}])
         self.assertGreater(self.marker(), before)
         self.assertIsNone(self.stored())
         self.assertEqual(len(self.signin.calls(LOGOUT)), 1)
