@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmarks that need a real window inside the e2e sandbox, and prints figures:
 #   bench/run.sh [BUILD_DIR]        (default: build)
+#   KORVI_BENCH_ONLY=chunks bench/run.sh [BUILD_DIR]   runs only the named one
+#   (startup, ipc, chunks or decode).
 # startup: cold start to the page's first script and resident memory, shell vs bare window;
 # ipc: small-command round trip, shell vs a bare custom-scheme echo;
 # chunks: base64 chunks page -> korvi_dorvan_chunk -> staged file, vs a bare discarding scheme.
@@ -27,11 +29,18 @@ for program in "$KORVI_E2E_SHELL" "$KORVI_E2E_BARE_WINDOW" "$decode_bench"; do
   fi
 done
 
-"$decode_bench"
+only="${KORVI_BENCH_ONLY:-}"
+case "$only" in
+  "") scripts='python3 "$0/bench/startup/startup_bench.py" && python3 "$0/bench/ipc/ipc_bench.py" &&
+               python3 "$0/bench/chunks/chunks_bench.py"' ;;
+  startup | ipc | chunks) scripts="python3 \"\$0/bench/$only/${only}_bench.py\"" ;;
+  decode) exec "$decode_bench" ;;
+  *) echo "bench: KORVI_BENCH_ONLY is startup, ipc, chunks or decode, not $only" >&2; exit 2 ;;
+esac
+[ -n "$only" ] || "$decode_bench"
 
 exec bash "$repo/tests/e2e/sandbox.sh" \
   --web-host "$(cache KORVI_WEB_HOST www.korvi.ir)" \
   --platform-domain "$(cache KORVI_PLATFORM_DOMAIN korvi.ir)" \
   --product-host "$(cache KORVI_PRODUCT_HOST mivo.korvi.ir)" \
-  -- bash -c 'python3 "$0/bench/startup/startup_bench.py" && python3 "$0/bench/ipc/ipc_bench.py" &&
-             python3 "$0/bench/chunks/chunks_bench.py"' "$repo"
+  -- bash -c "$scripts" "$repo"
