@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <chrono>
+#include <cstring>
 
 #include "shared_signin/marker.hpp"
 #include "shared_signin/vault.hpp"
@@ -127,6 +132,85 @@ TEST_F(SigninModes, FailuresOfTheSignOutGoToStandardErrorWithExitCode2) {
     EXPECT_EQ(state.exit_code, 0);
     EXPECT_EQ(state.out, kSignedOut);
     EXPECT_TRUE(record_stored());
+}
+
+// A session bus that lets a client in (the authentication exchange) and then never
+// answers a message, its first one (Hello) included.
+class MuteSessionBus {
+  public:
+    explicit MuteSessionBus(const std::filesystem::path& socket_path) : path_(socket_path) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        ready_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(listener_, 8) == 0;
+        if (ready_) thread_ = std::thread([this] { serve(); });
+    }
+    ~MuteSessionBus() {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    bool ready() const { return ready_; }
+    std::string address() const { return "unix:path=" + path_.string(); }
+
+  private:
+    void serve() {
+        int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;
+        std::string line;
+        char c;
+        while (::read(client, &c, 1) == 1) {
+            if (c == '\0') continue;
+            if (c != '\n') {
+                line.push_back(c);
+                continue;
+            }
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // The client's side of the exchange: "AUTH" for the list of mechanisms,
+            // "AUTH EXTERNAL", an empty "DATA", file-descriptor passing, "BEGIN".
+            std::string answer;
+            if (line == "AUTH")
+                answer = "REJECTED EXTERNAL\r\n";
+            else if (line == "AUTH EXTERNAL")
+                answer = "DATA\r\n";
+            else if (line.rfind("AUTH ", 0) == 0 || line.rfind("DATA", 0) == 0)
+                answer = "OK 0123456789abcdef0123456789abcdef\r\n";
+            else if (line == "NEGOTIATE_UNIX_FD")
+                answer = "AGREE_UNIX_FD\r\n";
+            else if (line == "BEGIN")
+                break;  // from here on, messages: none is ever answered
+            else
+                answer = "ERROR\r\n";
+            if (::write(client, answer.data(), answer.size()) < 0) break;
+            line.clear();
+        }
+        // Hold the connection open, unanswered, until the bus is torn down.
+        while (::read(client, &c, 1) == 1) {
+        }
+        ::close(client);
+    }
+
+    std::filesystem::path path_;
+    int listener_ = -1;
+    bool ready_ = false;
+    std::thread thread_;
+};
+
+TEST_F(SigninModes, SessionBusThatNeverAnswersIsCutOffByTheKeyringBound) {
+    MuteSessionBus bus(temp / "mute-bus");
+    ASSERT_TRUE(bus.ready());
+    auto start = std::chrono::steady_clock::now();
+    auto state = run({"korvi-lantel", "--korvi-signin-state"},
+                     {{"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(state.exit_code, 0);
+    EXPECT_EQ(state.out, kSignedOut);
+    // The keyring bound is 15 s; the bus handshake's own time-out, which must not be what
+    // ends the call, is 25 s.
+    EXPECT_GE(waited, std::chrono::seconds(15));
+    EXPECT_LT(waited, std::chrono::seconds(24));
 }
 
 }  // namespace

@@ -81,7 +81,52 @@ glib::HashTable lookup_attributes(const VaultIdentity& identity) {
     return glib::HashTable(table);
 }
 
+// The session bus connection's handshake does not heed a cancellable: a bus that accepts
+// the connection and never answers would hold a `_sync` call for D-Bus's own 25 s. So the
+// bus is got asynchronously first, on a private main context, and the wait for it ends
+// with the bound; the keyring client then finds that bus ready. The caller holds the
+// answer while it works: the bus is a shared singleton that lives while it is held.
+std::expected<glib::Object<GDBusConnection>, std::string> wait_for_session_bus(
+    const BoundedCall& call) {
+    struct Pending {
+        bool done = false;
+        GDBusConnection* bus = nullptr;
+        GError* error = nullptr;
+    };
+    // Left behind on purpose when the wait is cut off: the answer may still come later.
+    auto* pending = new Pending;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    g_bus_get(
+        G_BUS_TYPE_SESSION, call.cancellable(),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* answer = static_cast<Pending*>(data);
+            answer->bus = g_bus_get_finish(result, &answer->error);
+            answer->done = true;
+        },
+        pending);
+    gulong woken =
+        g_cancellable_connect(call.cancellable(), G_CALLBACK(+[](GCancellable*, gpointer waiting) {
+                                  g_main_context_wakeup(static_cast<GMainContext*>(waiting));
+                              }),
+                              context, nullptr);
+    while (!pending->done && !g_cancellable_is_cancelled(call.cancellable()))
+        g_main_context_iteration(context, TRUE);
+    g_cancellable_disconnect(call.cancellable(), woken);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (!pending->done) return std::unexpected(call.failure(nullptr));
+
+    glib::Error error(pending->error);
+    glib::Object<GDBusConnection> bus(pending->bus);
+    delete pending;
+    if (!bus) return std::unexpected(call.failure(error.get()));
+    return bus;
+}
+
 std::expected<glib::Object<SecretService>, std::string> connect(const BoundedCall& call) {
+    auto bus = wait_for_session_bus(call);
+    if (!bus) return std::unexpected(bus.error());
     glib::ErrorSlot error;
     SecretService* service =
         secret_service_get_sync(SECRET_SERVICE_NONE, call.cancellable(), error.out());
