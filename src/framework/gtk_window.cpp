@@ -186,9 +186,10 @@ void GtkAppWindow::handle_destroyed() {
     g_signal_handlers_disconnect_by_data(view_, this);
     window_ = nullptr;
     view_ = nullptr;
+    // Unlisted first, so whoever hears Destroyed no longer finds the window by its label.
+    if (setup_.on_destroyed) setup_.on_destroyed(label_);
     notify(WindowEvent::Kind::Destroyed);
     listeners_.clear();
-    if (setup_.on_destroyed) setup_.on_destroyed(label_);
 }
 
 void GtkAppWindow::destroy() {
