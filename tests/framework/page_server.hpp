@@ -4,6 +4,8 @@
 // http://localhost:PORT are two origins of the same server. Every request is recorded.
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -34,7 +36,13 @@ class PageServer {
             response.set_content(it->second, "text/html; charset=utf-8");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        thread_ = std::thread([this] {
+            server_.listen_after_bind();
+            loop_ended_ = true;
+        });
+        // A stop() before the loop runs is lost and the loop would accept forever.
+        while (port_ > 0 && !server_.is_running() && !loop_ended_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~PageServer() {
         server_.stop();
@@ -60,6 +68,7 @@ class PageServer {
     httplib::Server server_;
     int port_ = -1;
     std::thread thread_;
+    std::atomic<bool> loop_ended_ = false;
     mutable std::mutex mutex_;
     std::vector<Seen> seen_;
 };

@@ -3,6 +3,8 @@
 // answers from a reply table the test fills; every request is recorded.
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -33,7 +35,13 @@ class SsoTestServer {
         });
         // Every loopback address (the tests run in a namespace with loopback only).
         port_ = server_.bind_to_any_port("0.0.0.0");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        thread_ = std::thread([this] {
+            server_.listen_after_bind();
+            loop_ended_ = true;
+        });
+        // A stop() before the loop runs is lost and the loop would accept forever.
+        while (port_ > 0 && !server_.is_running() && !loop_ended_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~SsoTestServer() {
         {
@@ -106,6 +114,7 @@ class SsoTestServer {
     httplib::SSLServer server_;
     int port_ = -1;
     std::thread thread_;
+    std::atomic<bool> loop_ended_ = false;
     std::mutex mutex_;
     std::condition_variable released_;
     bool stopping_ = false;
