@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace korvi::fw {
@@ -41,6 +42,20 @@ float nearest_float(double value) {
         return value > 0 ? inf : -inf;
     }
     return static_cast<float>(value);
+}
+
+// The text of a string value that holds no escape, read in place. Starting a read has
+// already checked the whole body's UTF-8 and refused control characters inside strings,
+// so such a string is valid as it stands and needs no unescaping pass or copy (a download
+// chunk is megabytes of base64). Anything else answers nullopt, for the full reader.
+std::optional<std::string_view> plain_string(od::value& value) {
+    const std::string_view token = value.raw_json_token();  // the quotes, maybe white space
+    if (token.empty() || token.front() != '"') return std::nullopt;
+    const std::size_t close = token.rfind('"');
+    if (close == 0) return std::nullopt;
+    const std::string_view text = token.substr(1, close - 1);
+    if (text.find('\\') != std::string_view::npos) return std::nullopt;
+    return text;
 }
 
 // A decoded value: absent, a text, or a number of one of the kinds.
@@ -92,6 +107,10 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
     switch (kind) {
         case Kind::RequiredText:
         case Kind::OptionalText: {
+            if (auto plain = plain_string(value)) {
+                decoded.text.assign(*plain);
+                break;
+            }
             std::string_view text;
             if (auto e = value.get_string().get(text)) return fail(e);
             decoded.text.assign(text);
@@ -139,6 +158,10 @@ simdjson::error_code check_value(od::value value, int depth) {
             return simdjson::SUCCESS;
         }
         case od::json_type::string: {
+            if (plain_string(value)) {
+                od::raw_json_string raw;  // steps past the string without copying it
+                return value.get_raw_json_string().get(raw);
+            }
             std::string_view text;
             return value.get_string().get(text);
         }

@@ -35,6 +35,9 @@ TEST(CallArguments, TextKinds) {
         {R"({"k":5})", std::nullopt, invalid("k", kType), std::nullopt, invalid("k", kType)},
         {R"({"k":["v"]})", std::nullopt, invalid("k", kType), std::nullopt, invalid("k", kType)},
         {R"({"k":"first","k":"second"})", "first", "", "first", ""},
+        {"{ \"k\" :\t\"v w\" \n, \"x\": 1 }", "v w", "", "v w", ""},
+        {R"({"x":"\"k\"","k":"\\"})", "\\", "", "\\", ""},
+        {R"({"k":"tail\""})", "tail\"", "", "tail\"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -162,6 +165,10 @@ TEST(CallArguments, BodiesThatAreNotOneJsonObject) {
         "{\"a\":-}",
         "{\"a\":\"\\x\"}",
         "{\"a\":\"\\ud800\"}",
+        "{\"a\":\"x\ty\"}",
+        "{\"a\":\"x\x01\"}",
+        "{\"a\":\"" + std::string(70000, 'A') + "\xc3\"}",
+        "{\"a\":\"" + std::string(70000, 'A') + "\\q\"}",
         "{\"a\":[1,{\"b\":nul}]}",
         "{\"ok\":1,\"a\":{\"b\":[true,fals]}}",
         "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"};
@@ -192,6 +199,13 @@ TEST(CallArguments, LargeTextArrivesWhole) {
     auto text = args.text("korvi_update_chunk", "data");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, data);
+
+    // One escape anywhere in a large text: read through the full reader, still whole.
+    auto escaped = CallArguments::from_json("{\"data\":\"" + data + "\\/\"}");
+    ASSERT_TRUE(escaped.check_shape("korvi_update_chunk"));
+    auto unescaped = escaped.text("korvi_update_chunk", "data");
+    ASSERT_TRUE(unescaped);
+    EXPECT_EQ(*unescaped, data + "/");
 }
 
 }  // namespace
