@@ -48,7 +48,9 @@ constexpr auto kThird = shifted_table(6);
 constexpr auto kFourth = shifted_table(0);
 
 // Decodes into `out`, which has room for (size / 4) * 3 + 3 bytes. Answers the number of
-// bytes written, or -1 for a byte outside the alphabet.
+// bytes written, or -1 for a byte outside the alphabet. `out` may be `in` itself: every
+// byte is written only after the symbols it comes from were read, and the output never
+// runs ahead of the input (three bytes for four symbols).
 std::ptrdiff_t decode_into(const unsigned char* in, const unsigned char* end, unsigned char* out) {
     unsigned char* const start = out;
     std::uint32_t bits = 0;
@@ -101,6 +103,14 @@ std::expected<std::string, std::string> decode_base64_chunk(std::string_view dat
     });
     if (bad) return std::unexpected(std::string("bad base64"));
     return bytes;
+}
+
+std::expected<void, std::string> decode_base64_chunk_in_place(std::string& data) {
+    auto* text = reinterpret_cast<unsigned char*>(data.data());
+    const std::ptrdiff_t written = decode_into(text, text + data.size(), text);
+    if (written < 0) return std::unexpected(std::string("bad base64"));
+    data.resize(static_cast<std::size_t>(written));
+    return {};
 }
 
 }  // namespace korvi::dorvan

@@ -11,4 +11,8 @@ namespace korvi::dorvan {
 // chunk with "bad base64". The answer holds the decoded bytes (raw bytes, not text).
 std::expected<std::string, std::string> decode_base64_chunk(std::string_view data);
 
+// The same decoding written over `data` itself, which then holds the decoded bytes: no
+// second buffer for a chunk of megabytes. On failure `data` holds no meaning.
+std::expected<void, std::string> decode_base64_chunk_in_place(std::string& data);
+
 }  // namespace korvi::dorvan

@@ -25,8 +25,8 @@ fw::CommandResult dorvan_begin(DorvanSlot& slot, std::string_view filename,
     return fw::Json(path_text(*staged));
 }
 
-fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string_view data) {
-    auto progress = append_chunk(slot, data);
+fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string data) {
+    auto progress = append_chunk(slot, std::move(data));
     if (!progress) return std::unexpected(std::move(progress.error()));
     return fw::Json(progress->received);
 }

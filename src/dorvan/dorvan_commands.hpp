@@ -15,7 +15,7 @@ namespace korvi::dorvan {
 fw::CommandResult dorvan_begin(DorvanSlot& slot, std::string_view filename,
                                std::optional<std::uint64_t> total);
 // korvi_dorvan_chunk: answers the bytes received so far (number).
-fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string_view data);
+fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string data);
 // korvi_dorvan_cancel: answers null.
 fw::CommandResult dorvan_cancel(DorvanSlot& slot);
 // korvi_dorvan_install (run it from a task: it waits for the blocking pool): answers

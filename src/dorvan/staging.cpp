@@ -86,24 +86,39 @@ std::expected<fs::path, std::string> begin_staging(DownloadSlot& slot, std::stri
     return staged;
 }
 
-std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot,
-                                                       std::string_view base64) {
-    // Decoded before the slot is looked at: a bad chunk is refused whatever is staged.
-    auto bytes = decode_base64_chunk(base64);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+namespace {
 
+std::expected<ChunkProgress, std::string> append_decoded(DownloadSlot& slot,
+                                                         std::string_view bytes) {
     // Held across open, write, count and close, so appends to one slot never interleave.
     std::lock_guard lock(slot.mutex);
     if (!slot.path) return std::unexpected(std::string("no download in progress"));
 
     UniqueFd file(::open(slot.path->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
     if (!file) return os_failure(errno);
-    if (auto written = write_all(file.get(), *bytes); !written) return os_failure(written.error());
+    if (auto written = write_all(file.get(), bytes); !written) return os_failure(written.error());
     // A failed close may mean the data never reached the file: not counted either.
     if (int err = file.close_checked(); err != 0) return os_failure(err);
 
-    slot.received += bytes->size();
+    slot.received += bytes.size();
     return ChunkProgress{slot.received, slot.total};
+}
+
+}  // namespace
+
+// Decoded before the slot is looked at: a bad chunk is refused whatever is staged.
+std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot,
+                                                       std::string_view base64) {
+    auto bytes = decode_base64_chunk(base64);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return append_decoded(slot, *bytes);
+}
+
+std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string&& base64) {
+    if (auto decoded = decode_base64_chunk_in_place(base64); !decoded) {
+        return std::unexpected(std::move(decoded.error()));
+    }
+    return append_decoded(slot, base64);
 }
 
 void discard_staging(DownloadSlot& slot) {

@@ -36,6 +36,8 @@ std::expected<std::filesystem::path, std::string> begin_staging(DownloadSlot& sl
 // Decodes `base64` and appends it to the slot's staged file under the slot's mutex.
 // `received` grows only when every byte was written.
 std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string_view base64);
+// The same, decoding `base64` in its own storage.
+std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string&& base64);
 
 // Empties the slot (total and received back to 0) and removes its staged file, if any.
 void discard_staging(DownloadSlot& slot);

@@ -40,12 +40,18 @@ TEST(Base64Chunk, DecodesLenientlyAndRefusesForeignBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.data));
         auto decoded = decode_base64_chunk(c.data);
+        std::string in_place(c.data);
+        auto decoded_in_place = decode_base64_chunk_in_place(in_place);
         if (c.bytes) {
             ASSERT_TRUE(decoded.has_value()) << decoded.error();
             EXPECT_EQ(*decoded, *c.bytes);
+            ASSERT_TRUE(decoded_in_place.has_value());
+            EXPECT_EQ(in_place, *c.bytes);
         } else {
             ASSERT_FALSE(decoded.has_value());
             EXPECT_EQ(decoded.error(), "bad base64");
+            ASSERT_FALSE(decoded_in_place.has_value());
+            EXPECT_EQ(decoded_in_place.error(), "bad base64");
         }
     }
 }
@@ -119,6 +125,12 @@ TEST(Base64Chunk, AgreesWithThePlainRuleOnRandomText) {
         const auto decoded = decode_base64_chunk(data);
         ASSERT_EQ(decoded.has_value(), expected.has_value()) << ::testing::PrintToString(data);
         if (expected) ASSERT_EQ(*decoded, *expected) << ::testing::PrintToString(data);
+        std::string in_place = data;
+        const auto decoded_in_place = decode_base64_chunk_in_place(in_place);
+        ASSERT_EQ(decoded_in_place.has_value(), expected.has_value());
+        if (expected) {
+            ASSERT_EQ(in_place, *expected) << ::testing::PrintToString(data);
+        }
     }
 }
 
