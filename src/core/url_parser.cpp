@@ -133,6 +133,13 @@ class Parser {
     void opaque_path_step(int c);
     void query_step(int c);
 
+    // A '?' starts the query and a '#' the fragment; answers whether `c` was one of them.
+    bool begin_query_or_fragment(int c);
+    // Parses the buffer as the host, then moves on to `next`.
+    std::expected<void, UrlError> take_host(State next);
+    void copy_authority_from_base();
+    void append_encoded(std::string& out, int c, EncodeSet set) const;
+
     std::string in_;
     const Url* base_;
     Url url_;
@@ -143,6 +150,41 @@ class Parser {
     bool inside_brackets_ = false;
     bool password_token_seen_ = false;
 };
+
+bool Parser::begin_query_or_fragment(int c) {
+    if (c == '?') {
+        url_.query.emplace();
+        state_ = State::query;
+        return true;
+    }
+    if (c == '#') {
+        url_.fragment.emplace();
+        state_ = State::fragment;
+        return true;
+    }
+    return false;
+}
+
+std::expected<void, UrlError> Parser::take_host(State next) {
+    auto host = parse_host(buffer_, !special());
+    if (!host) return std::unexpected(host.error());
+    url_.host = std::move(*host);
+    buffer_.clear();
+    state_ = next;
+    return {};
+}
+
+void Parser::copy_authority_from_base() {
+    url_.username = base_->username;
+    url_.password = base_->password;
+    url_.host = base_->host;
+    url_.port = base_->port;
+}
+
+void Parser::append_encoded(std::string& out, int c, EncodeSet set) const {
+    const char ch = char(c);
+    percent_encode_append(out, std::string_view(&ch, 1), set);
+}
 
 std::expected<Url, UrlError> Parser::run() {
     for (;;) {
@@ -233,11 +275,7 @@ std::expected<void, UrlError> Parser::step(int c) {
             query_step(c);
             return {};
         case State::fragment:
-            if (c != kEof) {
-                const char ch = char(c);
-                percent_encode_append(*url_.fragment, std::string_view(&ch, 1),
-                                      EncodeSet::fragment);
-            }
+            if (c != kEof) append_encoded(*url_.fragment, c, EncodeSet::fragment);
             return {};
     }
     return {};
@@ -299,19 +337,10 @@ void Parser::relative_step(int c) {
         state_ = State::relative_slash;
         return;
     }
-    url_.username = base_->username;
-    url_.password = base_->password;
-    url_.host = base_->host;
-    url_.port = base_->port;
+    copy_authority_from_base();
     url_.path = base_->path;
     url_.query = base_->query;
-    if (c == '?') {
-        url_.query.emplace();
-        state_ = State::query;
-    } else if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::fragment;
-    } else if (c != kEof) {
+    if (!begin_query_or_fragment(c) && c != kEof) {
         url_.query.reset();
         shorten_path(url_);
         state_ = State::path;
@@ -325,10 +354,7 @@ void Parser::relative_slash_step(int c) {
     } else if (c == '/') {
         state_ = State::authority;
     } else {
-        url_.username = base_->username;
-        url_.password = base_->password;
-        url_.host = base_->host;
-        url_.port = base_->port;
+        copy_authority_from_base();
         state_ = State::path;
         --p_;
     }
@@ -361,19 +387,11 @@ std::expected<void, UrlError> Parser::authority_step(int c) {
 std::expected<void, UrlError> Parser::host_step(int c) {
     if (c == ':' && !inside_brackets_) {
         if (buffer_.empty()) return fail("host-missing");
-        auto host = parse_host(buffer_, !special());
-        if (!host) return std::unexpected(host.error());
-        url_.host = std::move(*host);
-        buffer_.clear();
-        state_ = State::port;
+        return take_host(State::port);
     } else if (c == kEof || c == '/' || c == '?' || c == '#' || special_backslash(c)) {
         --p_;
         if (special() && buffer_.empty()) return fail("host-missing");
-        auto host = parse_host(buffer_, !special());
-        if (!host) return std::unexpected(host.error());
-        url_.host = std::move(*host);
-        buffer_.clear();
-        state_ = State::path_start;
+        return take_host(State::path_start);
     } else {
         if (c == '[') inside_brackets_ = true;
         if (c == ']') inside_brackets_ = false;
@@ -417,13 +435,7 @@ void Parser::file_step(int c) {
         url_.host = base_->host;
         url_.path = base_->path;
         url_.query = base_->query;
-        if (c == '?') {
-            url_.query.emplace();
-            state_ = State::query;
-        } else if (c == '#') {
-            url_.fragment.emplace();
-            state_ = State::fragment;
-        } else if (c != kEof) {
+        if (!begin_query_or_fragment(c) && c != kEof) {
             url_.query.reset();
             if (!starts_with_windows_drive_letter(from_pointer())) {
                 shorten_path(url_);
@@ -468,12 +480,9 @@ std::expected<void, UrlError> Parser::file_host_step(int c) {
         url_.host = "";
         state_ = State::path_start;
     } else {
-        auto host = parse_host(buffer_, !special());
-        if (!host) return std::unexpected(host.error());
-        if (*host == "localhost") host->clear();
-        url_.host = std::move(*host);
-        buffer_.clear();
-        state_ = State::path_start;
+        auto taken = take_host(State::path_start);
+        if (!taken) return taken;
+        if (*url_.host == "localhost") url_.host->clear();
     }
     return {};
 }
@@ -482,13 +491,7 @@ void Parser::path_start_step(int c) {
     if (special()) {
         state_ = State::path;
         if (c != '/' && c != '\\') --p_;
-    } else if (c == '?') {
-        url_.query.emplace();
-        state_ = State::query;
-    } else if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::fragment;
-    } else if (c != kEof) {
+    } else if (!begin_query_or_fragment(c) && c != kEof) {
         state_ = State::path;
         if (c != '/') --p_;
     }
@@ -509,34 +512,21 @@ void Parser::path_step(int c) {
             url_.path.push_back(std::move(buffer_));
         }
         buffer_.clear();
-        if (c == '?') {
-            url_.query.emplace();
-            state_ = State::query;
-        } else if (c == '#') {
-            url_.fragment.emplace();
-            state_ = State::fragment;
-        }
+        begin_query_or_fragment(c);
         return;
     }
-    const char ch = char(c);
-    percent_encode_append(buffer_, std::string_view(&ch, 1), EncodeSet::path);
+    append_encoded(buffer_, c, EncodeSet::path);
 }
 
 void Parser::opaque_path_step(int c) {
-    if (c == '?') {
-        url_.query.emplace();
-        state_ = State::query;
-    } else if (c == '#') {
-        url_.fragment.emplace();
-        state_ = State::fragment;
-    } else if (c == ' ') {
+    if (begin_query_or_fragment(c)) return;
+    if (c == ' ') {
         // A space just before the query or fragment is encoded, so that the opaque path never
         // ends in a space once those are removed.
         int next = at(p_ + 1);
         url_.opaque_path->append(next == '?' || next == '#' ? "%20" : " ");
     } else if (c != kEof) {
-        const char ch = char(c);
-        percent_encode_append(*url_.opaque_path, std::string_view(&ch, 1), EncodeSet::c0_control);
+        append_encoded(*url_.opaque_path, c, EncodeSet::c0_control);
     }
 }
 
@@ -545,10 +535,7 @@ void Parser::query_step(int c) {
         percent_encode_append(*url_.query, buffer_,
                               special() ? EncodeSet::special_query : EncodeSet::query);
         buffer_.clear();
-        if (c == '#') {
-            url_.fragment.emplace();
-            state_ = State::fragment;
-        }
+        begin_query_or_fragment(c);  // c is '#' or the end here
     } else {
         buffer_.push_back(char(c));
     }
