@@ -64,28 +64,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view input) {
 
 bool has_forbidden_host_code_point(std::string_view input) {
     for (char ch : input) {
-        switch (ch) {
-            case '\0':
-            case '\t':
-            case '\n':
-            case '\r':
-            case ' ':
-            case '#':
-            case '/':
-            case ':':
-            case '<':
-            case '>':
-            case '?':
-            case '@':
-            case '[':
-            case '\\':
-            case ']':
-            case '^':
-            case '|':
-                return true;
-            default:
-                break;
-        }
+        if (is_forbidden_host_code_point(static_cast<unsigned char>(ch))) return true;
     }
     return false;
 }

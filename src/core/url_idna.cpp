@@ -18,29 +18,6 @@ struct Idn2Free {
 };
 using Idn2String = std::unique_ptr<char, Idn2Free>;
 
-bool is_forbidden_domain_code_point(unsigned char c) {
-    switch (c) {
-        case '#':
-        case '/':
-        case ':':
-        case '<':
-        case '>':
-        case '?':
-        case '@':
-        case '[':
-        case '\\':
-        case ']':
-        case '^':
-        case '|':
-        case '%':
-        case ' ':
-        case 0x7F:
-            return true;
-        default:
-            return c <= 0x1F;
-    }
-}
-
 // The code points that transitional processing maps away while non-transitional processing
 // keeps them: sharp s, final sigma, ZWNJ, ZWJ; and capital sharp s, which maps next to them.
 bool has_deviation_character(std::string_view label) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,13 @@ bool in_encode_set(unsigned char byte, EncodeSet set);
 
 // Appends `bytes` to `out`, writing each byte of the set as "%XX".
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set);
+
+// Appends the UTF-8 encoding of one code point (which must not be a surrogate).
+void append_utf8(std::string& out, std::uint32_t code_point);
+
+// The URL Standard's forbidden host code points; the domain set adds C0 controls, '%' and DEL.
+bool is_forbidden_host_code_point(unsigned char c);
+bool is_forbidden_domain_code_point(unsigned char c);
 
 // Replaces every "%XX" (two hex digits) by its byte; any other '%' stays as it is.
 std::string percent_decode(std::string_view text);
