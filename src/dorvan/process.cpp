@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <string_view>
-#include <system_error>
-#include <thread>
+
+#include "core/child_wait.hpp"
 
 extern char** environ;
 
@@ -100,32 +100,19 @@ std::expected<pid_t, int> spawn(const Program& program) {
     return pid;
 }
 
-std::expected<int, int> wait_for(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return std::unexpected(errno);
-    }
-    return status;
-}
-
 }  // namespace
 
 std::expected<void, int> start_unwaited(const Program& program) {
     auto pid = spawn(program);
     if (!pid) return std::unexpected(pid.error());
-    try {
-        std::thread([child = *pid] { (void)wait_for(child); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to collect it: the program runs all the same, and the kernel hands it
-        // to init when the shell ends.
-    }
+    core::collect_when_it_ends(*pid);
     return {};
 }
 
 std::expected<int, int> run_and_wait(const Program& program) {
     auto pid = spawn(program);
     if (!pid) return std::unexpected(pid.error());
-    return wait_for(*pid);
+    return core::wait_for_child(*pid);
 }
 
 int exit_code_of(int wait_status) {

@@ -10,9 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <system_error>
-#include <thread>
 
+#include "core/child_wait.hpp"
 #include "core/unique_fd.hpp"
 
 extern char** environ;
@@ -146,11 +145,9 @@ std::expected<pid_t, int> spawn(const ProgramRun& run, const ChildStreams& strea
 }
 
 std::expected<ExitStatus, int> wait_for(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return std::unexpected(errno);
-    }
-    return ExitStatus{status};
+    auto status = core::wait_for_child(pid);
+    if (!status) return std::unexpected(status.error());
+    return ExitStatus{*status};
 }
 
 // Reads both pipes until each has reached its end.
@@ -195,11 +192,7 @@ std::expected<ExitStatus, int> run_and_wait(const ProgramRun& run) {
 std::expected<void, int> start_unwaited(const ProgramRun& run) {
     auto pid = spawn(run, {run.in, run.out, run.err});
     if (!pid) return std::unexpected(pid.error());
-    try {
-        std::thread([child = *pid] { (void)wait_for(child); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to collect it: the program still runs; its exit entry stays until we end.
-    }
+    core::collect_when_it_ends(*pid);
     return {};
 }
 
