@@ -52,12 +52,15 @@ class SharedSession:
         subprocess.run(["secret-tool", "store", "--label", "shared sign-in (e2e)", *SERVICE],
                        input=secret.encode(), check=True, timeout=30)
 
-    def stored(self) -> dict | None:
+    def stored_text(self) -> str | None:
+        """The entry's secret as it is stored, damaged or not."""
         found = subprocess.run(["secret-tool", "lookup", *SERVICE], capture_output=True,
                                timeout=30)
-        if found.returncode != 0 or not found.stdout:
-            return None
-        return json.loads(found.stdout.decode())
+        return found.stdout.decode() if found.returncode == 0 else None
+
+    def stored(self) -> dict | None:
+        text = self.stored_text()
+        return json.loads(text) if text else None
 
     def clear_keyring(self) -> None:
         subprocess.run(["secret-tool", "clear", *SERVICE], capture_output=True, timeout=30)
@@ -68,6 +71,10 @@ class SharedSession:
             return int((self.signin_dir / "signed-out-at").read_text())
         except FileNotFoundError:
             return 0
+
+    def set_marker(self, value: int) -> None:
+        self.signin_dir.mkdir(mode=0o700, parents=True, exist_ok=True)
+        (self.signin_dir / "signed-out-at").write_text(f"{value}\n")
 
     def lock_path(self) -> Path:
         return self.signin_dir / "device.lock"

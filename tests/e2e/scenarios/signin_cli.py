@@ -4,63 +4,23 @@ record is stored; --korvi-signout calls the platform's logout with the stored re
 deletes the record and raises the sign-out marker, also when there is no record; with the
 keyring out of reach it fails with exit code 2."""
 
-import json
-import subprocess
 import time
-from pathlib import Path
 
 from harness import Reply, Scenario
+from shared_session import SharedSession, record_text
 from signin_endpoints import LOGOUT, SigninEndpoints, unavailable
 
-SERVICE = ["service", "ir.korvi.desktop.signin", "username", "shared", "target", "default"]
 REFRESH_TOKEN = "rt-0123456789abcdef.XYZ~_"
 
 
-def home_hash(text: str) -> int:
-    h = 0x84222325
-    for byte in text.encode("utf-8"):
-        h = ((h ^ byte) * 0x1B3) & 0xFFFFFFFF
-    return h
+def a_record() -> str:
+    return record_text("user-42", REFRESH_TOKEN)
 
 
-def record_text(refresh_token: str = REFRESH_TOKEN) -> str:
-    return json.dumps({"v": 1, "user_id": "user-42", "refresh_token": refresh_token,
-                       "updated_at": int(time.time() * 1000)}, separators=(",", ":"))
-
-
-class SigninCli(Scenario):
+class SigninCli(SharedSession, Scenario):
     def setUp(self):
         super().setUp()
-        self.clear_keyring()
-        self.addCleanup(self.clear_keyring)
-        self.env = self.environment()
-        self.signin_dir = (Path(self.env["XDG_RUNTIME_DIR"])
-                           / f"korvi-signin-{home_hash(self.env['HOME']):08x}")
         self.signin = SigninEndpoints(self.server, self.hosts.web)
-
-    # --- the keyring, as another of the platform's applications sees it -----------------
-    def store(self, secret: str, *extra: str) -> None:
-        subprocess.run(["secret-tool", "store", "--label", "shared sign-in (e2e)",
-                        *SERVICE, *extra], input=secret.encode(), check=True, timeout=30)
-
-    def stored(self) -> str | None:
-        found = subprocess.run(["secret-tool", "lookup", *SERVICE], capture_output=True,
-                               timeout=30)
-        return found.stdout.decode() if found.returncode == 0 else None
-
-    def clear_keyring(self) -> None:
-        subprocess.run(["secret-tool", "clear", *SERVICE], capture_output=True, timeout=30)
-
-    # --- the marker ---------------------------------------------------------------------
-    def marker(self) -> int:
-        try:
-            return int((self.signin_dir / "signed-out-at").read_text())
-        except FileNotFoundError:
-            return 0
-
-    def set_marker(self, value: int) -> None:
-        self.signin_dir.mkdir(mode=0o700, parents=True, exist_ok=True)
-        (self.signin_dir / "signed-out-at").write_text(f"{value}\n")
 
     def run_shell(self, *args: str, **env_extra):
         shell = self.launch_shell(*args, env=dict(self.env, **env_extra))
@@ -71,7 +31,7 @@ class SigninCli(Scenario):
         rows = [
             # stored secret, line
             (None, "shared sign-in: signed out\n"),
-            (record_text(), "shared sign-in: signed in\n"),
+            (a_record(), "shared sign-in: signed in\n"),
             # A damaged entry reads as no entry.
             ('{"v":1,"user_id":"user-42"}', "shared sign-in: signed out\n"),
         ]
@@ -82,7 +42,7 @@ class SigninCli(Scenario):
                     self.store(secret)
                 code, out, err = self.run_shell("--korvi-signin-state")
                 self.assertEqual((code, out, err), (0, line, ""))
-                self.assertEqual(self.stored(), secret)
+                self.assertEqual(self.stored_text(), secret)
         self.assertFalse(self.signin_dir.exists(), "the state mode writes nothing")
         self.assertEqual(self.server.requests(), [])
 
@@ -104,7 +64,7 @@ class SigninCli(Scenario):
                 if before is not None:
                     self.set_marker(before)
                 before = self.marker()
-                self.store(record_text())
+                self.store(a_record())
 
                 code, out, err = self.run_shell("--korvi-signout")
                 self.assertEqual((code, out, err),
@@ -115,9 +75,9 @@ class SigninCli(Scenario):
                 self.assertEqual(calls[0].headers.get("content-type"), "application/json")
                 self.assertEqual(calls[0].body.decode(),
                                  f'{{"everywhere":true,"refreshToken":"{REFRESH_TOKEN}"}}')
-                self.assertIsNone(self.stored())
+                self.assertIsNone(self.stored_text())
                 self.assertGreater(self.marker(), before)
-                self.assertFalse((self.signin_dir / "device.lock").exists())
+                self.assertFalse(self.lock_path().exists())
 
     def test_sign_out_without_a_record_only_raises_the_marker(self):
         rows = [
@@ -138,12 +98,12 @@ class SigninCli(Scenario):
                 code, out, err = self.run_shell("--korvi-signout")
                 self.assertEqual((code, out, err),
                                  (0, "shared sign-in: signed out (no record)\n", ""))
-                self.assertIsNone(self.stored())
+                self.assertIsNone(self.stored_text())
                 self.assertGreater(self.marker(), before)
         self.assertEqual(self.server.requests(), [])
 
     def test_sign_out_with_the_keyring_out_of_reach_fails(self):
-        record = record_text()
+        record = a_record()
         self.store(record)
         self.set_marker(1000)
         code, out, err = self.run_shell(
@@ -151,4 +111,4 @@ class SigninCli(Scenario):
         self.assertEqual((code, out, err), (2, "", "shared sign-in: sign-out failed (no-vault)\n"))
         self.assertEqual(self.server.requests(), [])
         self.assertEqual(self.marker(), 1000)
-        self.assertEqual(self.stored(), record)
+        self.assertEqual(self.stored_text(), record)
