@@ -174,18 +174,8 @@ TEST(DeviceLock, RefusesPathsThatAreNotOurOwn) {
         std::function<std::filesystem::path(const std::filesystem::path&)> prepare;
     };
     const Case cases[] = {
-        {"directory is a symbolic link",
-         [](const std::filesystem::path& root) {
-             std::filesystem::create_directory(root / "real");
-             std::filesystem::create_directory_symlink(root / "real", root / "link");
-             return root / "link";
-         }},
-        {"directory owned by another user",
-         [](const std::filesystem::path& root) {
-             std::filesystem::create_directory(root / "foreign");
-             EXPECT_EQ(::chown((root / "foreign").c_str(), 12345, 12345), 0);
-             return root / "foreign";
-         }},
+        {"directory is a symbolic link", testing::linked_directory},
+        {"directory owned by another user", testing::foreign_directory},
         {"lock file is a symbolic link",
          [](const std::filesystem::path& root) {
              std::filesystem::create_directory(root / "d");

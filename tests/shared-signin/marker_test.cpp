@@ -60,17 +60,15 @@ TEST(SignedOutAt, OnlyAFileInOurOwnDirectoryIsRead) {
     const Case cases[] = {
         {"directory is a symbolic link",
          [](const std::filesystem::path& root) {
-             std::filesystem::create_directory(root / "real");
-             testing::write_file(root / "real" / "signed-out-at", "42\n");
-             std::filesystem::create_directory_symlink(root / "real", root / "link");
-             return root / "link";
+             auto dir = testing::linked_directory(root);
+             testing::write_file(dir / "signed-out-at", "42\n");
+             return dir;
          }},
         {"directory owned by another user",
          [](const std::filesystem::path& root) {
-             std::filesystem::create_directory(root / "foreign");
-             testing::write_file(root / "foreign" / "signed-out-at", "42\n");
-             EXPECT_EQ(::chown((root / "foreign").c_str(), 12345, 12345), 0);
-             return root / "foreign";
+             auto dir = testing::foreign_directory(root);
+             testing::write_file(dir / "signed-out-at", "42\n");
+             return dir;
          }},
         {"marker is a pipe with no writer (must not block)",
          [](const std::filesystem::path& root) {

@@ -249,4 +249,17 @@ inline void write_file(const std::filesystem::path& path, const std::string& tex
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// Sign-in directories that are not our own, made below `root`: a symbolic link to a real
+// directory, and a directory another user owns.
+inline std::filesystem::path linked_directory(const std::filesystem::path& root) {
+    std::filesystem::create_directory(root / "real");
+    std::filesystem::create_directory_symlink(root / "real", root / "link");
+    return root / "link";
+}
+inline std::filesystem::path foreign_directory(const std::filesystem::path& root) {
+    std::filesystem::create_directory(root / "foreign");
+    EXPECT_EQ(::chown((root / "foreign").c_str(), 12345, 12345), 0);
+    return root / "foreign";
+}
+
 }  // namespace korvi::testing
