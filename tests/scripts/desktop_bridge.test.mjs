@@ -2,23 +2,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
 import vm from "node:vm";
+import { DOMAIN, API, bridgeText as filledBridgeText } from "./bridge_source.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const bridgeSource = readFileSync(path.join(here, "../../scripts/page/desktop_bridge.js"), "utf8");
-const DOMAIN = process.env.KORVI_PLATFORM_DOMAIN ?? "korvi.ir";
-// The framework's page API global, as its header names it.
-const frameworkHeader = path.join(here, "../../src/framework/page_api.hpp");
-function frameworkPageApi() {
-  if (!existsSync(frameworkHeader)) return undefined;
-  return /kPageApiGlobal\s*=\s*"([^"]+)"/.exec(readFileSync(frameworkHeader, "utf8"))?.[1];
-}
-const API = process.env.KORVI_PAGE_API ?? frameworkPageApi() ?? "__KORVI_HOST__";
-const bridgeText = bridgeSource
-  .replaceAll("@KORVI_PLATFORM_DOMAIN@", DOMAIN)
-  .replaceAll("@KORVI_PAGE_API@", API);
+const bridgeText = filledBridgeText("desktop_bridge.js");
 
 const PAGE_ORIGIN = "https://www.korvi.ir";
 

@@ -3,22 +3,10 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, existsSync } from "node:fs";
-import { fileURLToPath } from "node:url";
-import path from "node:path";
 import vm from "node:vm";
+import { DOMAIN, API, bridgeText as filledBridgeText } from "./bridge_source.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const bridgeSource = readFileSync(path.join(here, "../../scripts/page/installer_bridge.js"), "utf8");
-const DOMAIN = process.env.KORVI_PLATFORM_DOMAIN ?? "korvi.ir";
-const frameworkHeader = path.join(here, "../../src/framework/page_api.hpp");
-function frameworkPageApi() {
-  if (!existsSync(frameworkHeader)) return undefined;
-  return /kPageApiGlobal\s*=\s*"([^"]+)"/.exec(readFileSync(frameworkHeader, "utf8"))?.[1];
-}
-const API = process.env.KORVI_PAGE_API ?? frameworkPageApi() ?? "__KORVI_HOST__";
-const bridgeText = bridgeSource
-  .replaceAll("@KORVI_PLATFORM_DOMAIN@", DOMAIN)
-  .replaceAll("@KORVI_PAGE_API@", API);
+const bridgeText = filledBridgeText("installer_bridge.js");
 
 const ORIGIN = `https://www.${DOMAIN}`;
 const CATALOGUE = `${ORIGIN}/app/dorvan-desktop`;
