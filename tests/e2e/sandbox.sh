@@ -136,23 +136,7 @@ namespace)
     KORVI_E2E_HOSTS="${hosts[*]}" KORVI_E2E_CERT="$pki/leaf.pem" KORVI_E2E_KEY="$pki/leaf.key" \
     KORVI_E2E_CA="$pki/ca.pem"
 
-  # A session bus with no service folders: nothing is started on demand, so nothing can
-  # prompt, and nothing outlives the session.
-  cat >"$root/session.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <keep_umask/>
-  <listen>unix:dir=$root/run</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
+  bash "$here/../shared-signin/private-bus-config.sh" "$root/run" >"$root/session.conf"
   set +e
   dbus-run-session --config-file="$root/session.conf" -- \
     bash "${BASH_SOURCE[0]}" --stage=session "${host_args[@]}" -- "$@"

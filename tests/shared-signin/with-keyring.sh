@@ -10,22 +10,7 @@ if [[ -z "${KORVI_KEYRING_SESSION:-}" ]]; then
   trap 'rm -rf "$root"' EXIT
   mkdir -p "$root/home" "$root/data" "$root/config" "$root/cache" "$root/runtime"
   chmod 0700 "$root/runtime"
-  # A session bus with no service directories: nothing is started on demand, so no
-  # prompt or other helper can appear.
-  cat >"$root/session.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$root/runtime</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+  bash "$(dirname "${BASH_SOURCE[0]}")/private-bus-config.sh" "$root/runtime" >"$root/session.conf"
   export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CONFIG_HOME="$root/config" \
     XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
   status=0
