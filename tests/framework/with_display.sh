@@ -12,8 +12,15 @@ unset KORVI_WITH_DISPLAY_INNER
 root="$(mktemp -d)"
 xvfb_pid=""
 cleanup() {
+  local status=$?
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$root"
+  # A web process the command left behind may still be writing its shader cache for a
+  # moment; the command's own status is the answer either way.
+  for _ in $(seq 1 50); do
+    rm -rf "$root" 2>/dev/null && break
+    sleep 0.1
+  done
+  exit "$status"
 }
 trap cleanup EXIT
 

@@ -7,7 +7,7 @@ set -euo pipefail
 
 if [[ -z "${KORVI_KEYRING_SESSION:-}" ]]; then
   root=$(mktemp -d)
-  trap 'rm -rf "$root"' EXIT
+  trap 'rm -rf "$root" 2>/dev/null || true' EXIT
   mkdir -p "$root/home" "$root/data" "$root/config" "$root/cache" "$root/runtime"
   chmod 0700 "$root/runtime"
   bash "$(dirname "${BASH_SOURCE[0]}")/private-bus-config.sh" "$root/runtime" >"$root/session.conf"
