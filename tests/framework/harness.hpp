@@ -188,4 +188,16 @@ inline WindowConfig asset_window(std::string label, std::string path = "index.ht
     return config;
 }
 
+// A setup that opens one index.html window per label, each told its label as `?key=label`.
+inline std::function<Status(App&)> windows_told_their_label(std::vector<std::string> labels,
+                                                            std::string key) {
+    return [labels = std::move(labels), key = std::move(key)](App& app) -> Status {
+        for (const auto& label : labels) {
+            auto window = app.create_window(asset_window(label, "index.html?" + key + "=" + label));
+            if (!window) return std::unexpected(window.error());
+        }
+        return {};
+    };
+}
+
 }  // namespace korvi::fw::testing

@@ -127,14 +127,8 @@ TEST(IpcPages, TheCallingWindowComesFromTheWebView) {
                            : CommandResult(std::unexpected(window.error())));
         return true;
     };
-    auto run = run_app(options, [](App& app) -> Status {
-        for (const char* label : {"main", "korvi-game", "private-1"}) {
-            auto window =
-                app.create_window(asset_window(label, std::string("index.html?label=") + label));
-            if (!window) return std::unexpected(window.error());
-        }
-        return {};
-    });
+    auto run =
+        run_app(options, windows_told_their_label({"main", "korvi-game", "private-1"}, "label"));
     // Two windows are admitted; the third one's page gets the refusal and reports it too.
     ASSERT_EQ(run.reports.size(), 3u);
     auto by_label = reports_by(run, "label");
@@ -195,14 +189,7 @@ TEST(IpcPages, EventsReachTheirListeners) {
         }
         return true;
     };
-    auto run = run_app(options, [](App& app) -> Status {
-        for (const char* label : {"main", "second"}) {
-            auto window =
-                app.create_window(asset_window(label, std::string("index.html?me=") + label));
-            if (!window) return std::unexpected(window.error());
-        }
-        return {};
-    });
+    auto run = run_app(options, windows_told_their_label({"main", "second"}, "me"));
     ASSERT_EQ(run.reports.size(), 2u);
     auto by_me = reports_by(run, "me");
     const json host_ping = json::array({"ping", {{"from", "host"}, {"text", payload_text}}});
