@@ -1,11 +1,16 @@
 #include "framework/core_commands.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "framework/core_command_table.hpp"
 #include "framework/event_hub.hpp"
 #include "framework/gtk_app.hpp"
+#include "framework/image_commands.hpp"
 #include "framework/ipc_call.hpp"
+#include "framework/menu_commands.hpp"
 #include "framework/scheme_names.hpp"
 
 namespace korvi::fw {
@@ -76,9 +81,15 @@ CommandResult emit(AppImpl& app, const IpcCall& call, bool to_one_window) {
     return Answer(nullptr);
 }
 
-}  // namespace
+// The areas whose commands live in tables of their own.
+std::span<const CoreCommand> area_table(std::string_view area) {
+    if (area == "image") return image_commands();
+    if (area == "resources") return resources_commands();
+    if (area == "menu") return menu_commands();
+    return {};
+}
 
-CommandResult run_core_command(AppImpl& app, const IpcCall& call) {
+CommandResult run_app_or_event_command(AppImpl& app, const IpcCall& call) {
     const std::string& command = call.command();
     const AppContext& context = app.context();
     if (command == "plugin:app|name") return Answer(Json(context.name));
@@ -92,6 +103,34 @@ CommandResult run_core_command(AppImpl& app, const IpcCall& call) {
     if (command == "plugin:event|emit") return emit(app, call, false);
     if (command == "plugin:event|emit_to") return emit(app, call, true);
     return std::unexpected("Command " + command + " not found");
+}
+
+}  // namespace
+
+bool run_from_table(std::span<const CoreCommand> table, AppImpl& app,
+                    const std::shared_ptr<IpcCall>& call, std::string_view name) {
+    for (const auto& entry : table) {
+        if (entry.name != name) continue;
+        if (const auto* now = std::get_if<AnswerNow>(&entry.run)) {
+            call->reply((*now)(app, *call));
+        } else {
+            std::get<AnswerLater>(entry.run)(app, call);
+        }
+        return true;
+    }
+    return false;
+}
+
+void run_core_command(AppImpl& app, const std::shared_ptr<IpcCall>& call) {
+    // "plugin:<area>|<name>"
+    std::string_view command = call->command();
+    command.remove_prefix(std::min(command.size(), std::string_view("plugin:").size()));
+    const auto bar = command.find('|');
+    if (bar != std::string_view::npos &&
+        run_from_table(area_table(command.substr(0, bar)), app, call, command.substr(bar + 1))) {
+        return;
+    }
+    call->reply(run_app_or_event_command(app, *call));
 }
 
 }  // namespace korvi::fw
