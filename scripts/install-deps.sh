@@ -16,6 +16,7 @@ packages=(
   # tests
   nodejs python3 openssl ca-certificates xvfb xauth dbus dbus-x11 gnome-keyring
   libsecret-tools imagemagick iproute2 util-linux procps psmisc x11-utils
+  openbox xdotool  # a window manager for window-state tests; key presses and clicks
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -147,16 +147,14 @@ Status MenuRegistry::popup(const std::shared_ptr<GtkAppWindow>& window,
         return std::unexpected("window " + window->label() + " is not shown");
     }
     GdkRectangle rect{0, 0, 1, 1};
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window->widget()));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
     if (at) {
         const double scale = std::max(1, gtk_widget_get_scale_factor(window->widget()));
         rect.x = static_cast<int>(std::lround(at->x / scale));
         rect.y = static_cast<int>(std::lround(at->y / scale));
-    } else {
-        GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window->widget()));
-        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-        if (pointer != nullptr) {
-            gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
-        }
+    } else if (pointer != nullptr) {
+        gdk_window_get_device_position(surface, pointer, &rect.x, &rect.y, nullptr);
     }
     auto tree = make_tree(std::move(menu), window, MenuTree::Shape::Popup);
     GtkMenu* gtk_menu = GTK_MENU(tree->widget());

@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Runs a command with a display of its own (Xvfb, a free display number chosen by the server
 # itself, so parallel runs never collide), inside a D-Bus session of its own, with fresh XDG
-# folders; everything is removed when the command ends.
-#   with_display.sh COMMAND [ARGS...]
+# folders; everything is removed when the command ends. With --window-manager, openbox manages
+# the display's windows (for what only a window manager does: maximising, frames).
+#   with_display.sh [--window-manager] COMMAND [ARGS...]
 set -euo pipefail
 if [ -z "${KORVI_WITH_DISPLAY_INNER:-}" ]; then
   exec env KORVI_WITH_DISPLAY_INNER=1 dbus-run-session -- bash "$0" "$@"
 fi
 unset KORVI_WITH_DISPLAY_INNER
+window_manager=""
+if [ "${1:-}" = "--window-manager" ]; then
+  window_manager=openbox
+  shift
+fi
 
 root="$(mktemp -d)"
 xvfb_pid=""
+wm_pid=""
 cleanup() {
   local status=$?
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   # A web process the command left behind may still be writing its shader cache for a
   # moment; the command's own status is the answer either way.
@@ -39,5 +47,16 @@ for _ in $(seq 1 200); do
 done
 [ -s "$root/display" ] || { echo "with_display: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$root/display")"
+
+if [ -n "$window_manager" ]; then
+  openbox --sm-disable >"$root/wm.log" 2>&1 &
+  wm_pid=$!
+  # Managing once it has claimed the screen's window manager selection.
+  for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "$wm_pid" 2>/dev/null || { cat "$root/wm.log" >&2; exit 1; }
+    sleep 0.05
+  done
+fi
 
 "$@"
