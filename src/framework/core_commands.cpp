@@ -1,97 +1,68 @@
 #include "framework/core_commands.hpp"
 
-#include <optional>
+#include <exception>
 #include <string>
+#include <string_view>
 
-#include "framework/event_hub.hpp"
-#include "framework/gtk_app.hpp"
+#include "core/runtime.hpp"
+#include "framework/core_command_table.hpp"
 #include "framework/ipc_call.hpp"
-#include "framework/scheme_names.hpp"
 
 namespace korvi::fw {
 namespace {
 
-std::expected<std::uint64_t, std::string> required_count(const IpcCall& call,
-                                                         std::string_view key) {
-    auto value = call.optional_count(key);
-    if (!value) return std::unexpected(std::move(value.error()));
-    if (*value) return **value;
-    std::string text = "invalid args `";
-    text.append(key).append("` for command `").append(call.command()).append("`: command ");
-    text.append(call.command()).append(" missing required key ").append(key);
-    return std::unexpected(std::move(text));
+std::span<const CoreCommand> area_commands(std::string_view area) {
+    if (area == "app") return core_app_commands();
+    if (area == "event") return core_event_commands();
+    if (area == "window") return core_window_commands();
+    if (area == "webview") return core_webview_commands();
+    if (area == "path") return core_path_commands();
+    return {};
 }
 
-std::expected<std::string, std::string> event_name(const IpcCall& call) {
-    auto event = call.text("event");
-    if (!event) return event;
-    if (!valid_event_name(*event)) {
-        return std::unexpected("invalid event name: only letters, digits and - / : _ are allowed");
+// The row of "plugin:<area>|<name>", or null.
+const CoreCommand* find_core_command(std::string_view key) {
+    constexpr std::string_view prefix = "plugin:";
+    if (!key.starts_with(prefix)) return nullptr;
+    key.remove_prefix(prefix.size());
+    const auto bar = key.find('|');
+    if (bar == std::string_view::npos) return nullptr;
+    const std::string_view name = key.substr(bar + 1);
+    for (const CoreCommand& row : area_commands(key.substr(0, bar))) {
+        if (row.name == name) return &row;
     }
-    return event;
+    return nullptr;
 }
 
-// The "payload" member as JSON text (null when missing).
-std::expected<std::string, std::string> payload_json(const IpcCall& call) {
-    if (call.arguments().is_bytes()) return std::string("null");
-    auto body = Json::parse(call.arguments().body(), nullptr, false);
-    if (body.is_discarded() || !body.is_object()) {
-        return std::unexpected("invalid args for command `" + call.command() + "`");
+// Bodies answer failures as values; an exception that escapes one anyway (out of memory)
+// becomes the call's failure instead of unwinding into the engine.
+CommandResult run_contained(CoreRunner run, Call& call) {
+    try {
+        return run(call);
+    } catch (const std::exception& error) {
+        return std::unexpected(std::string(error.what()));
+    } catch (...) {
+        return std::unexpected(std::string("unknown error"));
     }
-    auto it = body.find("payload");
-    if (it == body.end()) return std::string("null");
-    return it->dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-CommandResult listen(AppImpl& app, const IpcCall& call) {
-    auto event = event_name(call);
-    if (!event) return std::unexpected(std::move(event.error()));
-    auto handler = required_count(call, "handler");
-    if (!handler) return std::unexpected(std::move(handler.error()));
-    app.events().listen(call.window_label(), call.origin(), std::move(*event), *handler);
-    return Answer(Json(*handler));
-}
-
-CommandResult unlisten(AppImpl& app, const IpcCall& call) {
-    auto event = event_name(call);
-    if (!event) return std::unexpected(std::move(event.error()));
-    auto handler = required_count(call, "handler");
-    if (!handler) return std::unexpected(std::move(handler.error()));
-    app.events().unlisten(call.window_label(), *event, *handler);
-    return Answer(nullptr);
-}
-
-CommandResult emit(AppImpl& app, const IpcCall& call, bool to_one_window) {
-    std::optional<std::string> target;
-    if (to_one_window) {
-        auto label = call.text("target");
-        if (!label) return std::unexpected(std::move(label.error()));
-        target = std::move(*label);
-    }
-    auto event = event_name(call);
-    if (!event) return std::unexpected(std::move(event.error()));
-    auto payload = payload_json(call);
-    if (!payload) return std::unexpected(std::move(payload.error()));
-    app.emit_json(target, *event, std::move(*payload));
-    return Answer(nullptr);
 }
 
 }  // namespace
 
-CommandResult run_core_command(AppImpl& app, const IpcCall& call) {
-    const std::string& command = call.command();
-    const AppContext& context = app.context();
-    if (command == "plugin:app|name") return Answer(Json(context.name));
-    if (command == "plugin:app|version") return Answer(Json(context.version));
-    if (command == "plugin:app|identifier") return Answer(Json(context.identifier));
-    if (command == "plugin:app|framework_version") {
-        return Answer(Json(std::string(kFrameworkVersion)));
+void run_core_command(std::shared_ptr<IpcCall> call) {
+    const CoreCommand* row = find_core_command(call->command());
+    if (row == nullptr) {
+        call->reply(std::unexpected("Command " + call->command() + " not found"));
+        return;
     }
-    if (command == "plugin:event|listen") return listen(app, call);
-    if (command == "plugin:event|unlisten") return unlisten(app, call);
-    if (command == "plugin:event|emit") return emit(app, call, false);
-    if (command == "plugin:event|emit_to") return emit(app, call, true);
-    return std::unexpected("Command " + command + " not found");
+    if (row->runs == CoreRuns::main_thread) {
+        call->reply(run_contained(row->run, *call));
+        return;
+    }
+    core::spawn([call = std::move(call), run = row->run] {
+        auto result = core::run_blocking([&] { return run_contained(run, *call); });
+        call->reply(result ? std::move(*result)
+                           : CommandResult(std::unexpected(std::move(result.error().message))));
+    });
 }
 
 }  // namespace korvi::fw

@@ -1,14 +1,13 @@
 #pragma once
-#include "framework/json.hpp"
+#include <memory>
 
 namespace korvi::fw {
 
-class AppImpl;
 class IpcCall;
 
-// Runs one admitted core command ("plugin:<area>|<name>") on the main thread. The framework
-// provides the application queries and the event commands; any other core name answers
-// "Command <name> not found".
-CommandResult run_core_command(AppImpl& app, const IpcCall& call);
+// Runs one admitted core command ("plugin:<area>|<name>") and answers the call: at once on
+// the main thread, or from the blocking pool for commands that read files. A name no area
+// has answers "Command <name> not found".
+void run_core_command(std::shared_ptr<IpcCall> call);
 
 }  // namespace korvi::fw

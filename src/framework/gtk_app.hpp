@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/event_hub.hpp"
@@ -41,6 +42,9 @@ class AppImpl final : public App {
 
     // Main thread.
     std::shared_ptr<GtkAppWindow> window_for_view(WebKitWebView* view);
+    std::shared_ptr<GtkAppWindow> gtk_window(std::string_view label);
+    // The open windows in the order they were opened.
+    std::vector<std::shared_ptr<GtkAppWindow>> windows_in_opening_order();
     EventHub& events() { return events_; }
     const CommandHandler& command_handler() const { return handler_; }
     const WebContext& web_context() const { return *web_; }
@@ -63,6 +67,7 @@ class AppImpl final : public App {
 
     mutable std::mutex windows_mutex_;
     std::map<std::string, std::shared_ptr<GtkAppWindow>, std::less<>> windows_;
+    std::vector<std::string> opening_order_;  // the labels of windows_
 
     std::atomic<bool> exit_requested_{false};
     std::atomic<int> exit_code_{0};

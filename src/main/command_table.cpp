@@ -4,7 +4,7 @@
 
 #include "dorvan/dorvan_commands.hpp"
 #include "dorvan/download_slot.hpp"
-#include "main/command_args.hpp"
+#include "framework/call_args.hpp"
 #include "main/own_page.hpp"
 #include "main/tts_commands.hpp"
 #include "main/update_commands.hpp"
@@ -15,7 +15,7 @@
 namespace korvi::shell {
 namespace {
 
-using namespace args;
+using namespace fw::args;
 using dorvan::DorvanSlot;
 using dorvan::UpdateSlot;
 

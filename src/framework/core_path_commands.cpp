@@ -1,0 +1,82 @@
+#include <unistd.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/posix_path.hpp"
+#include "framework/app_directories.hpp"
+#include "framework/call_args.hpp"
+#include "framework/core_args.hpp"
+#include "framework/core_command_table.hpp"
+#include "framework/gtk_app.hpp"
+#include "framework/valid_text.hpp"
+
+namespace korvi::fw {
+namespace {
+
+using namespace args;
+namespace path = core::posix_path;
+
+bool has_parent_step(std::string_view relative) {
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find('/', start);
+        if (end == std::string_view::npos) end = relative.size();
+        if (relative.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+CommandResult resolve_directory(AppImpl& app, double directory,
+                                std::optional<std::string> relative) {
+    auto folder = known_folder(app.context(), directory);
+    if (!folder) return std::unexpected(std::move(folder.error()));
+    if (!relative) return Answer(Json(*folder));
+    if (path::is_absolute(*relative) || has_parent_step(*relative)) {
+        return std::unexpected("path must stay inside the folder");
+    }
+    const std::string parts[] = {*folder, *relative};
+    return Answer(Json(path::join(parts)));
+}
+
+CommandResult normalize(std::string text) {
+    return Answer(Json(path::normalize(text)));
+}
+
+CommandResult dirname(std::string text) {
+    return Answer(Json(path::dirname(text)));
+}
+
+CommandResult extname(std::string text) {
+    return Answer(Json(path::extname(text)));
+}
+
+CommandResult basename(std::string text, std::optional<std::string> ext) {
+    return Answer(Json(path::basename(text, ext.value_or(""))));
+}
+
+CommandResult is_absolute(std::string text) {
+    return Answer(Json(path::is_absolute(text)));
+}
+
+constexpr std::array kCommands = std::to_array<CoreCommand>({
+    {"resolve_directory",
+     take_and_run<resolve_directory, Framework, F64<"directory">, OptionalText<"path">>,
+     CoreRuns::blocking_pool},
+    {"normalize", take_and_run<normalize, Text<"path">>},
+    {"dirname", take_and_run<dirname, Text<"path">>},
+    {"extname", take_and_run<extname, Text<"path">>},
+    {"basename", take_and_run<basename, Text<"path">, OptionalText<"ext">>},
+    {"is_absolute", take_and_run<is_absolute, Text<"path">>},
+});
+
+}  // namespace
+
+std::span<const CoreCommand> core_path_commands() {
+    return kCommands;
+}
+
+}  // namespace korvi::fw
