@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/call.hpp"
@@ -68,6 +69,15 @@ struct OptionalCount {
     static Value pass(Value& value) { return value; }
 };
 
+template <Key K>
+struct OptionalTexts {
+    using Value = std::optional<std::vector<std::string>>;
+    static std::expected<Value, std::string> take(Call& call) {
+        return call.optional_texts(K.view());
+    }
+    static Value&& pass(Value& value) { return std::move(value); }
+};
+
 // The framework's failure for a required key the call left out (or set to null).
 inline std::string missing_key_failure(std::string_view command, std::string_view key) {
     std::string text = "invalid args `";
@@ -86,12 +96,14 @@ struct Required {
         if (!*value) return std::unexpected(missing_key_failure(call.command(), K.view()));
         return **value;
     }
-    static Value pass(Value& value) { return value; }
+    static Value&& pass(Value& value) { return std::move(value); }
 };
 template <Key K>
 using F64 = Required<OptionalF64<K>, K>;
 template <Key K>
 using Count = Required<OptionalCount<K>, K>;
+template <Key K>
+using Texts = Required<OptionalTexts<K>, K>;
 
 // The window whose web view made the call; the body receives Window&.
 struct CallingWindow {

@@ -1,9 +1,10 @@
-#include <unistd.h>
+#include <glib.h>
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/posix_path.hpp"
 #include "framework/app_directories.hpp"
@@ -42,6 +43,20 @@ CommandResult resolve_directory(AppImpl& app, double directory,
     return Answer(Json(path::join(parts)));
 }
 
+// Against the program's current folder (read as text, as every answer is).
+CommandResult resolve(std::vector<std::string> paths) {
+    std::string current;
+    if (char* folder = g_get_current_dir()) {
+        current = valid_text(folder);
+        g_free(folder);
+    }
+    return Answer(Json(path::resolve(paths, current)));
+}
+
+CommandResult join(std::vector<std::string> paths) {
+    return Answer(Json(path::join(paths)));
+}
+
 CommandResult normalize(std::string text) {
     return Answer(Json(path::normalize(text)));
 }
@@ -66,7 +81,9 @@ constexpr std::array kCommands = std::to_array<CoreCommand>({
     {"resolve_directory",
      take_and_run<resolve_directory, Framework, F64<"directory">, OptionalText<"path">>,
      CoreRuns::blocking_pool},
+    {"resolve", take_and_run<resolve, Texts<"paths">>},
     {"normalize", take_and_run<normalize, Text<"path">>},
+    {"join", take_and_run<join, Texts<"paths">>},
     {"dirname", take_and_run<dirname, Text<"path">>},
     {"extname", take_and_run<extname, Text<"path">>},
     {"basename", take_and_run<basename, Text<"path">, OptionalText<"ext">>},
