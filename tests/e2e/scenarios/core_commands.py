@@ -350,6 +350,31 @@ class CoreCommands(Scenario):
         self.assertEqual(after["title"], fail("window private-two no longer exists"))
         self.assertEqual(after["webview_size"], fail("window private-two no longer exists"))
 
+    def test_physical_pixels_at_scale_two(self):
+        # GTK lays the window out in logical pixels, two physical ones each; the X display
+        # and the answers count physical pixels, the page's viewport logical ones.
+        self.set_script("panel", WINDOW_PANEL)
+        self.launch_window_manager()
+        xdotool("mousemove", "300", "202")
+        self.launch_shell(GDK_SCALE="2")
+        state = self.result("state:initial")
+        main = self.shell_window(lambda w: w.maximized, "the maximised main window")
+        self.assertEqual(state["scale_factor"], ok(2))
+        # An odd physical size or position is known to GTK only to the whole logical pixel:
+        # sizes round up, positions down.
+        width, height = -(-main.width // 2), -(-main.height // 2)
+        self.assertEqual(state["inner_size"], ok(size(width * 2, height * 2)))
+        self.assertEqual(state["inner_position"], ok(position(main.x // 2 * 2, main.y // 2 * 2)))
+        self.assertEqual(state["webview_size"], ok(size(width * 2, height * 2)))
+        self.assertEqual(state["page"], [width, height])
+        self.assertEqual(state["cursor_position"], ok(position(300, 202)))
+        monitor = state["current_monitor"]["value"]
+        self.assertEqual((monitor["size"], monitor["position"], monitor["scaleFactor"]),
+                         (size(1920, 1080), position(0, 0), 2))
+        calls = self.result("calls")
+        self.assertEqual(calls["point:inside"], ok(monitor))
+        self.assertEqual(calls["point:outside"], ok(None))
+
     def test_paths_answer_as_node_posix_path(self):
         self.set_script("panel", PATH_PANEL)
         shell = self.launch_shell()
