@@ -3,12 +3,11 @@
 #include <glib.h>
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "core/posix_path.hpp"
+#include "framework/app_folders.hpp"
 #include "framework/valid_text.hpp"
 
 namespace korvi::fw {
@@ -40,10 +39,11 @@ std::string user_folder(GUserDirectory which, std::string_view english_name) {
     return join(home(), english_name);
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = g_ascii_tolower(c);
-    return lower;
+// The program's data folder, `..` folded away.
+std::expected<std::string, std::string> resources() {
+    std::string folder = resources_folder();
+    if (folder.empty()) return std::unexpected("unknown path");
+    return path::normalize(folder);
 }
 
 std::expected<std::string, std::string> folder_bytes(const AppContext& context, int number) {
@@ -69,7 +69,7 @@ std::expected<std::string, std::string> folder_bytes(const AppContext& context, 
         case 10:
             return user_folder(G_USER_DIRECTORY_VIDEOS, "Videos");
         case 11:
-            return app_resource_folder(context);
+            return resources();
         case 12:
             return environment_text("TMPDIR").value_or("/tmp");
         case 13:
@@ -102,14 +102,6 @@ std::expected<std::string, std::string> folder_bytes(const AppContext& context, 
 }
 
 }  // namespace
-
-std::expected<std::string, std::string> app_resource_folder(const AppContext& context) {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !program.has_parent_path()) return std::unexpected("unknown path");
-    return path::normalize(program.parent_path().string() + "/../share/" +
-                           lower_ascii(context.name));
-}
 
 std::expected<std::string, std::string> known_folder(const AppContext& context, double number) {
     if (!(number >= 1 && number <= 23) || std::floor(number) != number) {

@@ -6,10 +6,6 @@
 
 namespace korvi::fw {
 
-// The program's own data folder, `<folder of the program>/../share/<name in lower case>`
-// (for the shell: share/korvi-lantel beside its bin folder), folded to an absolute path.
-std::expected<std::string, std::string> app_resource_folder(const AppContext& context);
-
 // The folder a page names by number: 1 audio, 2 cache, 3 config, 4 data, 5 local data,
 // 6 documents, 7 downloads, 8 pictures, 9 public, 10 videos, 11 resources, 12 temporary,
 // 13 app config, 14 app data, 15 app local data, 16 app cache, 17 app log, 18 desktop,

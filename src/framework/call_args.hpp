@@ -16,6 +16,7 @@
 #include "framework/app.hpp"
 #include "framework/call.hpp"
 #include "framework/json.hpp"
+#include "framework/required_arg.hpp"
 
 namespace korvi::fw::args {
 
@@ -33,13 +34,13 @@ struct Key {
 template <Key K>
 struct Text {
     using Value = std::string;
-    static std::expected<Value, std::string> take(Call& call) { return call.text(K.view()); }
+    static std::expected<Value, std::string> take(const Call& call) { return call.text(K.view()); }
     static Value&& pass(Value& value) { return std::move(value); }
 };
 template <Key K>
 struct OptionalText {
     using Value = std::optional<std::string>;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_text(K.view());
     }
     static Value&& pass(Value& value) { return std::move(value); }
@@ -47,7 +48,7 @@ struct OptionalText {
 template <Key K>
 struct OptionalF64 {
     using Value = std::optional<double>;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_f64(K.view());
     }
     static Value pass(Value& value) { return value; }
@@ -55,7 +56,7 @@ struct OptionalF64 {
 template <Key K>
 struct OptionalF32 {
     using Value = std::optional<float>;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_f32(K.view());
     }
     static Value pass(Value& value) { return value; }
@@ -63,7 +64,7 @@ struct OptionalF32 {
 template <Key K>
 struct OptionalCount {
     using Value = std::optional<std::uint64_t>;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_count(K.view());
     }
     static Value pass(Value& value) { return value; }
@@ -72,28 +73,20 @@ struct OptionalCount {
 template <Key K>
 struct OptionalTexts {
     using Value = std::optional<std::vector<std::string>>;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_texts(K.view());
     }
     static Value&& pass(Value& value) { return std::move(value); }
 };
 
-// The framework's failure for a required key the call left out (or set to null).
-inline std::string missing_key_failure(std::string_view command, std::string_view key) {
-    std::string text = "invalid args `";
-    text.append(key).append("` for command `").append(command).append("`: command ");
-    text.append(command).append(" missing required key ").append(key);
-    return text;
-}
-
-// A required number: the optional taker's value, which must be present.
+// A required value: the optional taker's value, which must be present.
 template <class Optional, Key K>
 struct Required {
     using Value = typename Optional::Value::value_type;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         auto value = Optional::take(call);
         if (!value) return std::unexpected(std::move(value.error()));
-        if (!*value) return std::unexpected(missing_key_failure(call.command(), K.view()));
+        if (!*value) return std::unexpected(missing_key(call.command(), K.view()));
         return **value;
     }
     static Value&& pass(Value& value) { return std::move(value); }
@@ -108,21 +101,23 @@ using Texts = Required<OptionalTexts<K>, K>;
 // The window whose web view made the call; the body receives Window&.
 struct CallingWindow {
     using Value = std::shared_ptr<Window>;
-    static std::expected<Value, std::string> take(Call& call) { return call.calling_window(); }
+    static std::expected<Value, std::string> take(const Call& call) {
+        return call.calling_window();
+    }
     static Window& pass(Value& value) { return *value; }
 };
 
 // The calling frame's own origin; the body receives std::string_view.
 struct CallingOrigin {
     using Value = std::string;
-    static std::expected<Value, std::string> take(Call& call) { return call.origin(); }
+    static std::expected<Value, std::string> take(const Call& call) { return call.origin(); }
     static std::string_view pass(Value& value) { return value; }
 };
 
 // The application handle; the body receives App&.
 struct Application {
     using Value = App*;
-    static std::expected<Value, std::string> take(Call& call) { return &call.app(); }
+    static std::expected<Value, std::string> take(const Call& call) { return &call.app(); }
     static App& pass(Value& value) { return *value; }
 };
 
@@ -130,7 +125,7 @@ struct Application {
 template <class T>
 struct Managed {
     using Value = std::shared_ptr<T>;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         if (auto value = call.app().template state<T>()) return value;
         return std::unexpected("invalid args `slot` for command `" + call.command() +
                                "`: state not managed");
@@ -143,7 +138,7 @@ struct Managed {
 template <class T>
 struct DispatcherOwned {
     using Value = T*;
-    static std::expected<Value, std::string> take(Call&) {
+    static std::expected<Value, std::string> take(const Call&) {
         static T value;
         return &value;
     }
@@ -151,7 +146,7 @@ struct DispatcherOwned {
 };
 
 template <class Arg>
-bool take_into(Call& call, std::optional<typename Arg::Value>& slot,
+bool take_into(const Call& call, std::optional<typename Arg::Value>& slot,
                std::optional<std::string>& failure) {
     auto taken = Arg::take(call);
     if (!taken) {
@@ -164,7 +159,7 @@ bool take_into(Call& call, std::optional<typename Arg::Value>& slot,
 
 // Takes Args in order, then runs Body with what they pass.
 template <auto Body, class... Args>
-CommandResult take_and_run(Call& call) {
+CommandResult take_and_run(const Call& call) {
     std::tuple<std::optional<typename Args::Value>...> values;
     std::optional<std::string> failure;
     [&]<std::size_t... I>(std::index_sequence<I...>) {

@@ -2,10 +2,10 @@
 #include <fstream>
 #include <string>
 
-#include "framework/app_directories.hpp"
+#include "framework/app_folders.hpp"
 #include "framework/call_args.hpp"
+#include "framework/core_area_tables.hpp"
 #include "framework/core_args.hpp"
-#include "framework/core_command_table.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/scheme_names.hpp"
 
@@ -32,10 +32,10 @@ CommandResult framework_version() {
 
 // Each package installs a one-word marker ("deb", "rpm") in the program's data folder; a
 // build tree or a hand install has none.
-CommandResult bundle_type(AppImpl& app) {
-    auto folder = app_resource_folder(app.context());
-    if (!folder) return nullptr;
-    std::ifstream marker(*folder + "/bundle-type", std::ios::binary);
+CommandResult bundle_type() {
+    const std::string folder = resources_folder();
+    if (folder.empty()) return nullptr;
+    std::ifstream marker(folder + "/bundle-type", std::ios::binary);
     if (!marker) return nullptr;
     std::string word;
     if (!(marker >> word)) return nullptr;
@@ -52,14 +52,14 @@ CommandResult supports_multiple_windows() {
 }
 
 constexpr std::array kCommands = std::to_array<CoreCommand>({
-    {"name", take_and_run<name, Framework>},
-    {"version", take_and_run<version, Framework>},
-    {"identifier", take_and_run<identifier, Framework>},
-    {"framework_version", take_and_run<framework_version>},
-    {"bundle_type", take_and_run<bundle_type, Framework>, CoreRuns::blocking_pool},
-    {"register_listener", take_and_run<accept_listener, Text<"event">, Count<"handler">>},
-    {"remove_listener", take_and_run<accept_listener, Text<"event">, Count<"handler">>},
-    {"supports_multiple_windows", take_and_run<supports_multiple_windows>},
+    {"name", now<name, Framework>},
+    {"version", now<version, Framework>},
+    {"identifier", now<identifier, Framework>},
+    {"framework_version", now<framework_version>},
+    {"bundle_type", off_main<bundle_type>},
+    {"register_listener", now<accept_listener, Text<"event">, Count<"handler">>},
+    {"remove_listener", now<accept_listener, Text<"event">, Count<"handler">>},
+    {"supports_multiple_windows", now<supports_multiple_windows>},
 });
 
 }  // namespace

@@ -1,31 +1,27 @@
 #pragma once
+#include <memory>
 #include <span>
 #include <string_view>
+#include <variant>
 
-#include "framework/call.hpp"
+#include "framework/json.hpp"
 
 namespace korvi::fw {
 
-// Takes a core command's arguments from the call and runs its body.
-using CoreRunner = CommandResult (*)(Call&);
+class AppImpl;
+class IpcCall;
 
-enum class CoreRuns {
-    main_thread,    // at once, on the main thread that received the call (GTK work)
-    blocking_pool,  // reads files: on the blocking pool, touching no GTK object
-};
-
-// One core command of an area: "inner_size" of "plugin:window|inner_size".
+// One core command of an area. Most answer at once on the main thread; one whose work runs
+// off the main thread takes the call and answers it when that work is done.
+using AnswerNow = CommandResult (*)(AppImpl&, const IpcCall&);
+using AnswerLater = void (*)(AppImpl&, const std::shared_ptr<IpcCall>&);
 struct CoreCommand {
     std::string_view name;
-    CoreRunner run;
-    CoreRuns runs = CoreRuns::main_thread;
+    std::variant<AnswerNow, AnswerLater> run;
 };
 
-// Each area's commands, one file each.
-std::span<const CoreCommand> core_app_commands();
-std::span<const CoreCommand> core_event_commands();
-std::span<const CoreCommand> core_window_commands();
-std::span<const CoreCommand> core_webview_commands();
-std::span<const CoreCommand> core_path_commands();
+// Runs `name` from `table`; false when the table has no such command.
+bool run_from_table(std::span<const CoreCommand> table, AppImpl& app,
+                    const std::shared_ptr<IpcCall>& call, std::string_view name);
 
 }  // namespace korvi::fw

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "framework/call_args.hpp"
+#include "framework/core_area_tables.hpp"
 #include "framework/core_args.hpp"
-#include "framework/core_command_table.hpp"
 #include "framework/event_hub.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/ipc_call.hpp"
@@ -17,7 +17,7 @@ using namespace args;
 // The `event` argument, which must be a valid event name.
 struct EventName {
     using Value = std::string;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         auto event = call.text("event");
         if (!event) return event;
         if (!valid_event_name(*event)) {
@@ -32,7 +32,7 @@ struct EventName {
 // The "payload" member as JSON text (null when missing).
 struct PayloadJson {
     using Value = std::string;
-    static std::expected<Value, std::string> take(Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         auto delivered = Delivered::take(call);
         if (!delivered) return std::unexpected(std::move(delivered.error()));
         const CallArguments& arguments = (*delivered)->arguments();
@@ -70,10 +70,10 @@ CommandResult emit_to(AppImpl& app, std::string target, std::string event, std::
 }
 
 constexpr std::array kCommands = std::to_array<CoreCommand>({
-    {"listen", take_and_run<listen, Framework, Delivered, EventName, Count<"handler">>},
-    {"unlisten", take_and_run<unlisten, Framework, Delivered, EventName, Count<"handler">>},
-    {"emit", take_and_run<emit, Framework, EventName, PayloadJson>},
-    {"emit_to", take_and_run<emit_to, Framework, Text<"target">, EventName, PayloadJson>},
+    {"listen", now<listen, Framework, Delivered, EventName, Count<"handler">>},
+    {"unlisten", now<unlisten, Framework, Delivered, EventName, Count<"handler">>},
+    {"emit", now<emit, Framework, EventName, PayloadJson>},
+    {"emit_to", now<emit_to, Framework, Text<"target">, EventName, PayloadJson>},
 });
 
 }  // namespace

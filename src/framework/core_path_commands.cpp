@@ -9,8 +9,8 @@
 #include "core/posix_path.hpp"
 #include "framework/app_directories.hpp"
 #include "framework/call_args.hpp"
+#include "framework/core_area_tables.hpp"
 #include "framework/core_args.hpp"
-#include "framework/core_command_table.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/valid_text.hpp"
 
@@ -79,15 +79,14 @@ CommandResult is_absolute(std::string text) {
 
 constexpr std::array kCommands = std::to_array<CoreCommand>({
     {"resolve_directory",
-     take_and_run<resolve_directory, Framework, F64<"directory">, OptionalText<"path">>,
-     CoreRuns::blocking_pool},
-    {"resolve", take_and_run<resolve, Texts<"paths">>},
-    {"normalize", take_and_run<normalize, Text<"path">>},
-    {"join", take_and_run<join, Texts<"paths">>},
-    {"dirname", take_and_run<dirname, Text<"path">>},
-    {"extname", take_and_run<extname, Text<"path">>},
-    {"basename", take_and_run<basename, Text<"path">, OptionalText<"ext">>},
-    {"is_absolute", take_and_run<is_absolute, Text<"path">>},
+     off_main<resolve_directory, Framework, F64<"directory">, OptionalText<"path">>},
+    {"resolve", now<resolve, Texts<"paths">>},
+    {"normalize", now<normalize, Text<"path">>},
+    {"join", now<join, Texts<"paths">>},
+    {"dirname", now<dirname, Text<"path">>},
+    {"extname", now<extname, Text<"path">>},
+    {"basename", now<basename, Text<"path">, OptionalText<"ext">>},
+    {"is_absolute", now<is_absolute, Text<"path">>},
 });
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "framework/call_args.hpp"
+#include "framework/core_area_tables.hpp"
 #include "framework/core_args.hpp"
-#include "framework/core_command_table.hpp"
 #include "framework/core_geometry.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/gtk_window.hpp"
@@ -54,10 +54,10 @@ CommandResult internal_toggle_devtools(GtkAppWindow&) {
 }
 
 constexpr std::array kCommands = std::to_array<CoreCommand>({
-    {"get_all_webviews", take_and_run<get_all_webviews, Framework>},
-    {"webview_position", take_and_run<webview_position, TargetWindow>},
-    {"webview_size", take_and_run<webview_size, TargetWindow>},
-    {"internal_toggle_devtools", take_and_run<internal_toggle_devtools, TargetWindow>},
+    {"get_all_webviews", now<get_all_webviews, Framework>},
+    {"webview_position", now<webview_position, TargetWindow>},
+    {"webview_size", now<webview_size, TargetWindow>},
+    {"internal_toggle_devtools", now<internal_toggle_devtools, TargetWindow>},
 });
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "framework/call_args.hpp"
+#include "framework/core_area_tables.hpp"
 #include "framework/core_args.hpp"
-#include "framework/core_command_table.hpp"
 #include "framework/core_geometry.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/gtk_window.hpp"
@@ -252,10 +252,10 @@ CommandResult internal_toggle_maximize(GtkAppWindow& window) {
 }
 
 template <auto Body>
-constexpr CoreRunner on_target = take_and_run<Body, TargetWindow>;
+constexpr AnswerNow on_target = now<Body, TargetWindow>;
 
 constexpr std::array kCommands = std::to_array<CoreCommand>({
-    {"get_all_windows", take_and_run<get_all_windows, Framework>},
+    {"get_all_windows", now<get_all_windows, Framework>},
     {"scale_factor", on_target<scale_factor>},
     {"inner_position", on_target<inner_position>},
     {"outer_position", on_target<outer_position>},
@@ -275,13 +275,13 @@ constexpr std::array kCommands = std::to_array<CoreCommand>({
     {"title", on_target<title>},
     {"current_monitor", on_target<current_monitor>},
     {"primary_monitor", on_target<primary_monitor>},
-    {"monitor_from_point", take_and_run<monitor_from_point, TargetWindow, F64<"x">, F64<"y">>},
+    {"monitor_from_point", now<monitor_from_point, TargetWindow, F64<"x">, F64<"y">>},
     {"available_monitors", on_target<available_monitors>},
     {"cursor_position", on_target<cursor_position>},
     {"theme", on_target<theme>},
     {"is_always_on_top", on_target<is_always_on_top>},
-    {"activity_name", take_and_run<not_on_this_platform>},
-    {"scene_identifier", take_and_run<not_on_this_platform>},
+    {"activity_name", now<not_on_this_platform>},
+    {"scene_identifier", now<not_on_this_platform>},
     {"internal_toggle_maximize", on_target<internal_toggle_maximize>},
 });
 

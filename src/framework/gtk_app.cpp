@@ -127,9 +127,12 @@ std::expected<std::shared_ptr<GtkAppWindow>, std::string> AppImpl::create_window
     setup.on_destroyed = [this](const std::string& label) { window_destroyed(label); };
     auto window = GtkAppWindow::create(config, std::move(setup));
     if (!window) return window;
-    std::lock_guard lock(windows_mutex_);
-    windows_.emplace(config.label, *window);
-    opening_order_.push_back(config.label);
+    {
+        std::lock_guard lock(windows_mutex_);
+        windows_.emplace(config.label, *window);
+        opening_order_.push_back(config.label);
+    }
+    menus_.window_opened(*window);
     return window;
 }
 
@@ -162,6 +165,8 @@ std::shared_ptr<GtkAppWindow> AppImpl::window_for_view(WebKitWebView* view) {
 
 void AppImpl::window_destroyed(const std::string& label) {
     events_.forget_window(label);
+    menus_.window_closed(label);
+    resources_.drop_owner(label);
     bool none_left = false;
     {
         std::lock_guard lock(windows_mutex_);

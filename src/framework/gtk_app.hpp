@@ -11,6 +11,8 @@
 #include "framework/event_hub.hpp"
 #include "framework/gobject_ptr.hpp"
 #include "framework/gtk_window.hpp"
+#include "framework/menu_registry.hpp"
+#include "framework/resources.hpp"
 #include "framework/web_context.hpp"
 
 typedef struct _GdkPixbuf GdkPixbuf;
@@ -46,6 +48,9 @@ class AppImpl final : public App {
     // The open windows in the order they were opened.
     std::vector<std::shared_ptr<GtkAppWindow>> windows_in_opening_order();
     EventHub& events() { return events_; }
+    // What pages made (images, menus) and where menus are shown.
+    ResourceTable& resources() { return resources_; }
+    MenuRegistry& menus() { return menus_; }
     const CommandHandler& command_handler() const { return handler_; }
     const WebContext& web_context() const { return *web_; }
     // Hands `payload_json` to the listeners of `event` in one window (`target`) or in all.
@@ -64,6 +69,8 @@ class AppImpl final : public App {
     std::unique_ptr<WebContext> web_;
     GObjectPtr<GdkPixbuf> icon_;
     EventHub events_;
+    ResourceTable resources_;
+    MenuRegistry menus_{*this};
 
     mutable std::mutex windows_mutex_;
     std::map<std::string, std::shared_ptr<GtkAppWindow>, std::less<>> windows_;
