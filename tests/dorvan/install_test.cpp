@@ -1,5 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "dorvan/dorvan_commands.hpp"
 #include "dorvan/package_install.hpp"
@@ -100,6 +106,71 @@ TEST_F(Install, AnExistingAppImageIsOverwritten) {
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(read_file(apps / "Game.AppImage"), "new");
     EXPECT_EQ(mode_of(apps / "Game.AppImage"), 0755u);
+}
+
+// Every name in the folder, so a temporary file left behind shows.
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A copy cut short by the file size limit: the installed version stays as it was and no
+// part-written file is left. Runs in a child process so the limit stays there.
+TEST_F(Install, AFailedCopyLeavesTheInstalledAppImageAsItWas) {
+    fs::create_directories(apps);
+    const std::string old_bytes = "the version that works, " + std::string(3000, 'o');
+    write_file(apps / "Game.AppImage", old_bytes);
+    ::chmod((apps / "Game.AppImage").c_str(), 0755);
+    fs::create_directories(staging);
+    write_file(staging / "Game.AppImage", std::string(64 * 1024, 'n'));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto answer = install_staged_package(staging / "Game.AppImage", "");
+        ::_exit(!answer && answer.error() == "File too large (os error 27)" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_TRUE(read_file(apps / "Game.AppImage") == old_bytes) << "the old file was changed";
+    EXPECT_EQ(mode_of(apps / "Game.AppImage"), 0755u);
+    EXPECT_EQ(names_in(apps), std::vector<std::string>{"Game.AppImage"});
+    EXPECT_TRUE(fs::exists(staging / "Game.AppImage"));  // a failed install keeps it
+}
+
+// Updating an AppImage while it runs: the new file takes the name, the running program
+// keeps the file it was started from.
+TEST_F(Install, AnAppImageThatIsRunningIsReplaced) {
+    fs::create_directories(apps);
+    const fs::path running = apps / "Tool.AppImage";
+    fs::copy_file("/bin/sleep", running);
+    ::chmod(running.c_str(), 0755);
+    const std::string program = running.string();
+    char seconds[] = "60";
+    char* argv[] = {const_cast<char*>(program.c_str()), seconds, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(eventually(
+        [&] { return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe") == running; }));
+
+    stage("Tool.AppImage", "the new version");
+    auto answer = dorvan_install(slot, std::nullopt);
+    EXPECT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(read_file(running) == "the new version") << "the old file is still there";
+    EXPECT_EQ(mode_of(running), 0755u);
+    EXPECT_EQ(names_in(apps), std::vector<std::string>{"Tool.AppImage"});
+
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0);  // still running
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 TEST_F(Install, AnUnknownKindLeavesTheStagedFileButEmptiesTheSlot) {
