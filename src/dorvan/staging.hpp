@@ -26,7 +26,8 @@ struct ChunkProgress {
 // Starts staging `filename` (after the installer name rule) as a new, empty file in the
 // staging folder `folder_name`, and points `slot` at it with the announced `total` and
 // nothing received. The folder must be a real folder of ours: a symbolic link or a folder
-// owned by someone else is refused, and the file is never reached through a link.
+// owned by someone else is refused, and it is made (or narrowed to) mode 0700. Whatever
+// held the file's name is removed and the file created afresh, never through a link.
 // Answers the staged path, or a failure text with the slot unchanged.
 std::expected<std::filesystem::path, std::string> begin_staging(DownloadSlot& slot,
                                                                 std::string_view folder_name,

@@ -1,8 +1,10 @@
 #include "dorvan/staging.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "dorvan/dorvan_commands.hpp"
+#include "dorvan/unique_fd.hpp"
 #include "fixtures.hpp"
 
 namespace korvi::dorvan {
@@ -159,20 +162,79 @@ TEST_F(Staging, AStagedFileIsNeverReachedThroughASymbolicLink) {
     write_file(tmp / "victim", "precious");
     fs::create_directory(folder);
     fs::create_symlink(tmp / "victim", folder / "x.deb");
-    auto answer = dorvan_begin(slot, "x.deb", 3);
-    ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error(), "Too many levels of symbolic links (os error 40)");
+    begin("x.deb", 3);  // the link itself is removed
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "x.deb")));
     EXPECT_EQ(read_file(tmp / "victim"), "precious");  // not truncated
 
-    // Swapped for a link between chunks: the append refuses it too.
-    fs::remove(folder / "x.deb");
-    begin("x.deb");
+    // Swapped for a link between chunks: the append refuses it.
     ASSERT_TRUE(chunk("ab"));
     fs::remove(folder / "x.deb");
     fs::create_symlink(tmp / "victim", folder / "x.deb");
     EXPECT_EQ(chunk("cd").error(), "Too many levels of symbolic links (os error 40)");
     EXPECT_EQ(read_file(tmp / "victim"), "precious");
     EXPECT_EQ(slot.received, 2u);
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Sets the process umask until the end of the scope.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// Nobody else may put or swap a file in the folder between the download and the install.
+TEST_F(Staging, TheStagingFolderIsCreatedPrivateWhateverTheUmask) {
+    for (mode_t mask : {000, 002, 022, 077, 0777}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        ScopedUmask umask(mask);
+        begin("x.deb");
+        EXPECT_EQ(mode_of(folder), 0700u);
+        EXPECT_TRUE(fs::is_regular_file(folder / "x.deb"));
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(Staging, AnExistingFolderOfOursIsNarrowedTo0700) {
+    for (mode_t mode : {0777, 01777, 0750, 0500}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), mode);
+        begin("x.deb");
+        EXPECT_EQ(mode_of(folder), 0700u);
+        fs::remove_all(folder);
+    }
+}
+
+// A file someone placed under the staged name while the folder was open to them (and may
+// still hold open for writing) is replaced, not reused.
+TEST_F(Staging, AFileAlreadyUnderTheStagedNameIsReplacedByAFreshOne) {
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    write_file(folder / "x.deb", "planted");
+    struct stat planted {};
+    ASSERT_EQ(::stat((folder / "x.deb").c_str(), &planted), 0);
+    UniqueFd kept_open(::open((folder / "x.deb").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_TRUE(kept_open);
+
+    begin("x.deb", 4);
+    ASSERT_TRUE(chunk("good"));
+    ASSERT_EQ(::write(kept_open.get(), "evil", 4), 4);
+    EXPECT_EQ(read_file(folder / "x.deb"), "good");
+    struct stat staged {};
+    ASSERT_EQ(::stat((folder / "x.deb").c_str(), &staged), 0);
+    EXPECT_NE(staged.st_ino, planted.st_ino);
+    EXPECT_EQ(staged.st_uid, ::geteuid());
 }
 
 // A write cut short by the file size limit: part of the chunk reached the file, but none
