@@ -81,26 +81,34 @@ fs::path temp_dir() {
     return value != nullptr && *value != '\0' ? fs::path(value) : fs::path("/tmp");
 }
 
-std::expected<fs::path, std::string> begin_staging(DownloadSlot& slot, std::string_view folder_name,
-                                                   std::string_view filename,
-                                                   std::optional<std::uint64_t> total) {
+std::expected<fs::path, std::string> stage_new_file(std::string_view folder_name,
+                                                    std::string_view filename) {
     auto name = sanitize_installer_name(filename);
     if (!name) return std::unexpected(std::move(name.error()));
 
     const fs::path folder = temp_dir() / folder_name;
     auto dir = open_staging_folder(folder);
     if (!dir) return std::unexpected(std::move(dir.error()));
-
     if (auto created = create_staged_file(dir->get(), *name); !created) {
         return std::unexpected(std::move(created.error()));
     }
+    return folder / *name;
+}
 
-    fs::path staged = folder / *name;
-    std::lock_guard lock(slot.mutex);
+void restart_slot(DownloadSlot& slot, fs::path staged, std::optional<std::uint64_t> total) {
     // An earlier staged file under another name stays where it is.
-    slot.path = staged;
+    slot.path = std::move(staged);
     slot.total = total.value_or(0);
     slot.received = 0;
+}
+
+std::expected<fs::path, std::string> begin_staging(DownloadSlot& slot, std::string_view folder_name,
+                                                   std::string_view filename,
+                                                   std::optional<std::uint64_t> total) {
+    auto staged = stage_new_file(folder_name, filename);
+    if (!staged) return staged;
+    std::lock_guard lock(slot.mutex);
+    restart_slot(slot, *staged, total);
     return staged;
 }
 
@@ -139,8 +147,7 @@ std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::
     return append_decoded(slot, base64);
 }
 
-void discard_staging(DownloadSlot& slot) {
-    std::lock_guard lock(slot.mutex);
+void empty_slot(DownloadSlot& slot) {
     if (auto staged = std::exchange(slot.path, std::nullopt)) {
         ::unlink(staged->c_str());  // already gone is fine
     }

@@ -34,6 +34,14 @@ std::expected<std::filesystem::path, std::string> begin_staging(DownloadSlot& sl
                                                                 std::string_view filename,
                                                                 std::optional<std::uint64_t> total);
 
+// The first steps of a begin, without the slot: answers the new, empty staged file's path.
+std::expected<std::filesystem::path, std::string> stage_new_file(std::string_view folder_name,
+                                                                 std::string_view filename);
+// The last step of a begin: points `slot` at `staged` with nothing received. The caller
+// holds the slot's mutex.
+void restart_slot(DownloadSlot& slot, std::filesystem::path staged,
+                  std::optional<std::uint64_t> total);
+
 // Decodes `base64` and appends it to the slot's staged file under the slot's mutex.
 // `received` grows only when every byte was written.
 std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string_view base64);
@@ -41,6 +49,7 @@ std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::
 std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string&& base64);
 
 // Empties the slot (total and received back to 0) and removes its staged file, if any.
-void discard_staging(DownloadSlot& slot);
+// The caller holds the slot's mutex.
+void empty_slot(DownloadSlot& slot);
 
 }  // namespace korvi::dorvan

@@ -75,6 +75,17 @@ struct CallingWindow {
     static fw::Window& pass(Value& value) { return *value; }
 };
 
+// The label of the window whose web view made the call; the body receives the text.
+struct CallingLabel {
+    using Value = std::string;
+    static std::expected<Value, std::string> take(fw::Call& call) {
+        auto window = call.calling_window();
+        if (!window) return std::unexpected(std::move(window.error()));
+        return (*window)->label();
+    }
+    static Value&& pass(Value& value) { return std::move(value); }
+};
+
 // The application handle; the body receives fw::App&.
 struct Application {
     using Value = fw::App*;

@@ -43,14 +43,14 @@ class Install : public ::testing::Test {
 
     void stage(std::string_view name, const std::string& bytes,
                std::optional<std::uint64_t> total = std::nullopt) {
-        ASSERT_TRUE(dorvan_begin(slot, name, total));
-        ASSERT_TRUE(dorvan_chunk(slot, base64(bytes)));
+        ASSERT_TRUE(dorvan_begin(slot, kWindow, name, total));
+        ASSERT_TRUE(dorvan_chunk(slot, kWindow, base64(bytes)));
     }
 };
 
 TEST_F(Install, AnAppImageIsCopiedIntoApplicationsAndMadeExecutable) {
     stage("Chat.AppImage", "appimage bytes", 14);
-    auto answer = dorvan_install(slot, std::nullopt);
+    auto answer = dorvan_install(slot, kWindow, std::nullopt);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(answer->json,
               fw::Json({{"exit", 0}, {"path", (apps / "Chat.AppImage").string()}}).dump());
@@ -60,8 +60,8 @@ TEST_F(Install, AnAppImageIsCopiedIntoApplicationsAndMadeExecutable) {
     // The path left the slot; the counters stay until the next begin or cancel.
     EXPECT_FALSE(slot.path.has_value());
     EXPECT_EQ(slot.received, 14u);
-    EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "no download in progress");
-    EXPECT_EQ(dorvan_chunk(slot, base64("more")).error(), "no download in progress");
+    EXPECT_EQ(dorvan_install(slot, kWindow, std::nullopt).error(), "no download in progress");
+    EXPECT_EQ(dorvan_chunk(slot, kWindow, base64("more")).error(), "no download in progress");
 }
 
 TEST_F(Install, TheFileNameDecidesFirstThenTheKind) {
@@ -90,7 +90,7 @@ TEST_F(Install, TheFileNameDecidesFirstThenTheKind) {
 
 TEST_F(Install, AKindOfAppImageInstallsAnyFileAsOne) {
     stage("tool.deb", "not really a package");
-    auto answer = dorvan_install(slot, "AppImage");
+    auto answer = dorvan_install(slot, kWindow, "AppImage");
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(read_file(apps / "tool.deb"), "not really a package");
     EXPECT_EQ(mode_of(apps / "tool.deb"), 0755u);
@@ -102,7 +102,7 @@ TEST_F(Install, AnExistingAppImageIsOverwritten) {
     write_file(apps / "Game.AppImage", "an older and longer version");
     fs::permissions(apps / "Game.AppImage", fs::perms::owner_read | fs::perms::owner_write);
     stage("Game.AppImage", "new");
-    auto answer = dorvan_install(slot, std::nullopt);
+    auto answer = dorvan_install(slot, kWindow, std::nullopt);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(read_file(apps / "Game.AppImage"), "new");
     EXPECT_EQ(mode_of(apps / "Game.AppImage"), 0755u);
@@ -162,7 +162,7 @@ TEST_F(Install, AnAppImageThatIsRunningIsReplaced) {
         [&] { return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe") == running; }));
 
     stage("Tool.AppImage", "the new version");
-    auto answer = dorvan_install(slot, std::nullopt);
+    auto answer = dorvan_install(slot, kWindow, std::nullopt);
     EXPECT_TRUE(answer) << answer.error();
     EXPECT_TRUE(read_file(running) == "the new version") << "the old file is still there";
     EXPECT_EQ(mode_of(running), 0755u);
@@ -176,7 +176,7 @@ TEST_F(Install, AnAppImageThatIsRunningIsReplaced) {
 TEST_F(Install, AnUnknownKindLeavesTheStagedFileButEmptiesTheSlot) {
     for (const char* name : {"setup.exe", "setup.msi"}) {
         stage(name, "MZ");
-        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "unknown package kind");
+        EXPECT_EQ(dorvan_install(slot, kWindow, std::nullopt).error(), "unknown package kind");
         EXPECT_TRUE(fs::exists(staging / name));
         EXPECT_FALSE(slot.path.has_value());
     }
@@ -199,13 +199,13 @@ TEST_F(Install, SizeChecksFailAsIncompleteAndDiscardTheStagedFile) {
         SCOPED_TRACE(c.what);
         stage("Chat.AppImage", c.bytes, c.total);
         if (c.cut_file_to) fs::resize_file(staging / "Chat.AppImage", *c.cut_file_to);
-        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "incomplete download");
+        EXPECT_EQ(dorvan_install(slot, kWindow, std::nullopt).error(), "incomplete download");
         EXPECT_FALSE(fs::exists(staging / "Chat.AppImage"));
         EXPECT_FALSE(fs::exists(apps / "Chat.AppImage"));
     }
     stage("Chat.AppImage", "abc", 3);
     fs::remove(staging / "Chat.AppImage");
-    EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "incomplete download");
+    EXPECT_EQ(dorvan_install(slot, kWindow, std::nullopt).error(), "incomplete download");
 }
 
 TEST_F(Install, ADebianPackageGoesToPkexecAndItsExitCodeIsTheAnswer) {
@@ -217,7 +217,7 @@ TEST_F(Install, ADebianPackageGoesToPkexecAndItsExitCodeIsTheAnswer) {
         SCOPED_TRACE(c.pkexec_exit);
         ScopedEnv exit_code("PKEXEC_EXIT", c.pkexec_exit);
         stage("tool.deb", "debian package bytes", 20);
-        auto answer = dorvan_install(slot, std::nullopt);
+        auto answer = dorvan_install(slot, kWindow, std::nullopt);
         ASSERT_TRUE(answer) << answer.error();
         EXPECT_EQ(answer->json, fw::Json({{"exit", c.expected}}).dump());
         EXPECT_EQ(read_file(pkexec_log),
@@ -231,26 +231,26 @@ TEST_F(Install, FailuresBeforeTheInstallKeepTheStagedFile) {
     {
         ScopedEnv no_tool("PATH", (tmp / "empty").string());
         stage("tool.deb", "bytes");
-        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(),
+        EXPECT_EQ(dorvan_install(slot, kWindow, std::nullopt).error(),
                   "No such file or directory (os error 2)");
         EXPECT_TRUE(fs::exists(staging / "tool.deb"));
     }
     {
         ScopedEnv no_home("HOME", std::nullopt);
         stage("Chat.AppImage", "bytes");
-        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "no home");
+        EXPECT_EQ(dorvan_install(slot, kWindow, std::nullopt).error(), "no home");
         EXPECT_TRUE(fs::exists(staging / "Chat.AppImage"));
     }
     {
         ScopedEnv bad_home("HOME", (tmp / "home\xff").string());
         stage("Chat.AppImage", "bytes");
-        EXPECT_EQ(dorvan_install(slot, std::nullopt).error(), "no home");
+        EXPECT_EQ(dorvan_install(slot, kWindow, std::nullopt).error(), "no home");
     }
     {
         write_file(tmp / "file-home", "");
         ScopedEnv file_home("HOME", (tmp / "file-home").string());
         stage("Chat.AppImage", "bytes");
-        EXPECT_THAT(dorvan_install(slot, std::nullopt).error(),
+        EXPECT_THAT(dorvan_install(slot, kWindow, std::nullopt).error(),
                     MatchesRegex(".+ \\(os error [0-9]+\\)"));
         EXPECT_TRUE(fs::exists(staging / "Chat.AppImage"));
     }
