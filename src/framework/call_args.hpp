@@ -107,6 +107,17 @@ struct CallingWindow {
     static Window& pass(Value& value) { return *value; }
 };
 
+// The label of the window whose web view made the call; the body receives the text.
+struct CallingLabel {
+    using Value = std::string;
+    static std::expected<Value, std::string> take(fw::Call& call) {
+        auto window = call.calling_window();
+        if (!window) return std::unexpected(std::move(window.error()));
+        return (*window)->label();
+    }
+    static Value&& pass(Value& value) { return std::move(value); }
+};
+
 // The calling frame's own origin; the body receives std::string_view.
 struct CallingOrigin {
     using Value = std::string;
