@@ -110,7 +110,7 @@ struct CallingWindow {
 // The label of the window whose web view made the call; the body receives the text.
 struct CallingLabel {
     using Value = std::string;
-    static std::expected<Value, std::string> take(fw::Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         auto window = call.calling_window();
         if (!window) return std::unexpected(std::move(window.error()));
         return (*window)->label();
