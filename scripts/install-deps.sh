@@ -15,8 +15,9 @@ packages=(
   speech-dispatcher pkexec xdg-utils
   # tests
   nodejs python3 openssl ca-certificates xvfb xauth dbus dbus-x11 gnome-keyring
-  libsecret-tools imagemagick iproute2 util-linux procps psmisc x11-utils
-  openbox xdotool  # a window manager for window-state tests; key presses and clicks
+  libsecret-tools imagemagick iproute2 util-linux procps psmisc x11-utils openbox xdotool
+  # packages (scripts/package.sh) and their checks
+  dpkg-dev file rpm rpm2cpio lintian desktop-file-utils appstream
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -41,6 +41,9 @@ std::expected<std::unique_ptr<App>, std::string> App::build(AppContext context,
     // Plain GTK, no application object with an identifier: a second process of the program
     // is an application of its own and never hands its work to the first.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
+    // The windows' WM_CLASS names the application, not whatever the binary is called, so
+    // a desktop entry's StartupWMClass matches every install of it.
+    if (!context.name.empty()) gdk_set_program_class(context.name.c_str());
     detail::MainQueue::instance().open_on_current_thread();
     auto app = std::make_unique<AppImpl>(std::move(context), std::move(handler), std::move(setup));
     if (auto started = app->start(); !started) return std::unexpected(started.error());
@@ -127,15 +130,28 @@ std::expected<std::shared_ptr<GtkAppWindow>, std::string> AppImpl::create_window
     {
         std::lock_guard lock(windows_mutex_);
         windows_.emplace(config.label, *window);
+        opening_order_.push_back(config.label);
     }
     menus_.window_opened(*window);
     return window;
 }
 
 std::shared_ptr<Window> AppImpl::get_window(std::string_view label) {
+    return gtk_window(label);
+}
+
+std::shared_ptr<GtkAppWindow> AppImpl::gtk_window(std::string_view label) {
     std::lock_guard lock(windows_mutex_);
     auto it = windows_.find(label);
     return it == windows_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<GtkAppWindow>> AppImpl::windows_in_opening_order() {
+    std::lock_guard lock(windows_mutex_);
+    std::vector<std::shared_ptr<GtkAppWindow>> windows;
+    windows.reserve(opening_order_.size());
+    for (const auto& label : opening_order_) windows.push_back(windows_.at(label));
+    return windows;
 }
 
 std::shared_ptr<GtkAppWindow> AppImpl::window_for_view(WebKitWebView* view) {
@@ -155,6 +171,7 @@ void AppImpl::window_destroyed(const std::string& label) {
     {
         std::lock_guard lock(windows_mutex_);
         windows_.erase(label);
+        std::erase(opening_order_, label);
         none_left = windows_.empty();
     }
     // All windows closed: the loop ends and with it the application.
@@ -170,6 +187,7 @@ void AppImpl::destroy_windows() {
     for (const auto& window : windows) window->destroy();
     std::lock_guard lock(windows_mutex_);
     windows_.clear();
+    opening_order_.clear();
 }
 
 void AppImpl::emit(std::string_view event, const Answer& payload) {

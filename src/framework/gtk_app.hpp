@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/event_hub.hpp"
@@ -43,6 +44,9 @@ class AppImpl final : public App {
 
     // Main thread.
     std::shared_ptr<GtkAppWindow> window_for_view(WebKitWebView* view);
+    std::shared_ptr<GtkAppWindow> gtk_window(std::string_view label);
+    // The open windows in the order they were opened.
+    std::vector<std::shared_ptr<GtkAppWindow>> windows_in_opening_order();
     EventHub& events() { return events_; }
     // What pages made (images, menus) and where menus are shown.
     ResourceTable& resources() { return resources_; }
@@ -70,6 +74,7 @@ class AppImpl final : public App {
 
     mutable std::mutex windows_mutex_;
     std::map<std::string, std::shared_ptr<GtkAppWindow>, std::less<>> windows_;
+    std::vector<std::string> opening_order_;  // the labels of windows_
 
     std::atomic<bool> exit_requested_{false};
     std::atomic<int> exit_code_{0};
