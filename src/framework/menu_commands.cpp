@@ -39,7 +39,7 @@ Json triple(AppImpl& app, const MenuModel& model) {
 }
 
 // The calling window must still be there for every menu command.
-Result<std::shared_ptr<GtkAppWindow>> calling_window(AppImpl& app, const IpcCall& call) {
+Result<std::shared_ptr<GtkAppWindow>> calling_window(AppImpl&, const IpcCall& call) {
     auto window = call.calling_window();
     if (!window) return std::unexpected(std::move(window.error()));
     return std::dynamic_pointer_cast<GtkAppWindow>(*window);

@@ -76,6 +76,13 @@ std::expected<Accelerator, std::string> parse_accelerator(const std::string& tex
     return Accelerator{key, static_cast<unsigned>(modifiers)};
 }
 
+MenuModel::~MenuModel() {
+    // An item may outlive its menu (a window still keeps its id): it is then in no menu.
+    for (const auto& item : items) {
+        if (item->parent == this) item->parent = nullptr;
+    }
+}
+
 bool MenuModel::is_or_lies_in(const MenuModel& other) const {
     for (const MenuModel* at = this; at != nullptr; at = at->parent) {
         if (at == &other) return true;

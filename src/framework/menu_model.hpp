@@ -49,6 +49,7 @@ std::expected<Accelerator, std::string> parse_accelerator(const std::string& tex
 // One menu or menu item as the page made it. The widgets that show it are built from this
 // model, one tree per window (see MenuTree); a model never touches GTK itself. Main thread.
 struct MenuModel final : Resource {
+    ~MenuModel() override;
     MenuKind kind = MenuKind::MenuItem;
     std::string id;
     std::string text;

@@ -96,6 +96,11 @@ TEST(MenuCommands, ModelsAnswerAsMade) {
       out.default.push([(await must('text', { rid, kind })),
                         await Promise.all(entries.map(([r, , k]) => must('text', { rid: r, kind: k })))]);
     }
+    // An item whose menu is gone (closed, shown nowhere) is in no menu any more.
+    const [lone] = await must('new', { kind: 'MenuItem', options: { id: 'lone' } });
+    const [holder] = await must('new', { kind: 'Submenu', options: { items: [[lone, 'MenuItem']] } });
+    await api.invoke('plugin:resources|close', { rid: holder });
+    out.after_menu_closed = await call('append', { rid: sub, kind: 'Submenu', items: [[lone, 'MenuItem']] });
     out.nsapp = [await call('set_as_windows_menu_for_nsapp', {}), await call('set_as_help_menu_for_nsapp', {})];
     )JS"),
                        windows_told_their_label({"main"}, "label"));
@@ -149,6 +154,7 @@ TEST(MenuCommands, ModelsAnswerAsMade) {
                               ["View", ["Toggle Full Screen"]],
                               ["Window", ["Minimize", "Maximize"]],
                               ["Help", ["About"]]])"));
+    EXPECT_EQ(out["after_menu_closed"], json({{"ok", nullptr}}));
     EXPECT_EQ(out["nsapp"], json({{{"ok", nullptr}}, {{"ok", nullptr}}}));
 }
 

@@ -47,6 +47,7 @@ inline AppOptions menu_options(std::string page_body) {
         options.permissions->commands.insert(std::string("plugin:menu|") + name);
     }
     options.permissions->commands.insert("plugin:image|new");
+    options.permissions->commands.insert("plugin:resources|close");
     options.permissions->commands.insert("plugin:event|listen");
     return options;
 }
@@ -113,7 +114,10 @@ inline bool display_commands(CallPtr call) {
         std::thread([call, keys, focus] {
             bool ok = true;
             if (focus) {
-                ok = xdotool("search --sync --name '^" + *focus + "$' windowfocus --sync");
+                // Through the window manager where one runs, else straight to the X server.
+                const std::string search = "search --sync --name '^" + *focus + "$' ";
+                ok = xdotool(search + "windowactivate --sync") ||
+                     xdotool(search + "windowfocus --sync");
             }
             ok = ok && xdotool("key --clearmodifiers " + keys);
             call->reply(ok ? CommandResult(Answer(nullptr))

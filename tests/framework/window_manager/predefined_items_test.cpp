@@ -92,7 +92,7 @@ TEST(PredefinedItems, DoTheirJobsFromTheKeyboard) {
             item('Paste', '<Control><Shift>v')] },
         { kind: 'Submenu', text: 'Window', items: [
             item('Maximize', '<Control><Shift>m'), item('Fullscreen', '<Control><Shift>f'),
-            item('About', '<Control><Shift>b'), item('Quit', '<Control><Shift>q')] }]}});
+            item('About', '<Control><Shift>b')] }]}});
     await must('set_as_window_menu', { rid: menu });
 
     document.body.insertAdjacentHTML('beforeend', '<textarea id="a">copied text</textarea><textarea id="b"></textarea>');
@@ -120,14 +120,11 @@ TEST(PredefinedItems, DoTheirJobsFromTheKeyboard) {
     let about = null;
     await until(async () => (about = await api.invoke('about')) !== null);
     out.about = about;
-    await api.invoke('report', { result: JSON.stringify(out) });
-    await press('ctrl+shift+q');  // ends the application
     )JS");
     options.permissions->commands.insert(
         {"bar", "popup_mapped", "press", "window_state", "about", "window_open", "clipboard"});
     options.permissions->window_labels = {"main", "closer"};
     options.handler = host_commands;
-    options.reports_expected = 2;  // never reached: Quit ends the run
     auto run = run_app(options, [](App& app) -> std::expected<void, std::string> {
         for (const char* label : {"main", "closer"}) {
             auto config = asset_window(label, "index.html?label=" + std::string(label));
@@ -138,7 +135,7 @@ TEST(PredefinedItems, DoTheirJobsFromTheKeyboard) {
         return {};
     });
     EXPECT_EQ(run.exit_code, 0);
-    ASSERT_GE(run.reports.size(), 1u);
+    ASSERT_EQ(run.reports.size(), 1u);
     json out = json::parse(run.reports[0]);
     ASSERT_FALSE(out.contains("exception")) << out.dump();
     EXPECT_EQ(out["selected"], true);
@@ -151,6 +148,29 @@ TEST(PredefinedItems, DoTheirJobsFromTheKeyboard) {
     EXPECT_EQ(out["about"],
               json({{"name", "Test-app"}, {"version", "3.4.5"}, {"transient", true}}));
     EXPECT_EQ(out["closer_closed"], true);
+}
+
+// Quit ends the application: the run is over without the page's report.
+TEST(PredefinedItems, QuitEndsTheApplication) {
+    auto options = menu_options(R"JS(
+    const [menu] = await must('new', { kind: 'Menu', options: { items: [
+        { kind: 'Submenu', text: 'File', items: [
+            { kind: 'Predefined', item: 'Quit', accelerator: '<Control><Shift>q' }] }]}});
+    await must('set_as_window_menu', { rid: menu });
+    await api.invoke('press', { keys: 'ctrl+shift+q', focus: 'menus-main' });
+    await new Promise(() => {});  // only Quit ends this
+    )JS");
+    options.permissions->commands.insert("press");
+    options.handler = host_commands;
+    auto run = run_app(options, [](App& app) -> std::expected<void, std::string> {
+        auto config = asset_window("main");
+        config.title = "menus-main";
+        auto window = app.create_window(config);
+        if (!window) return std::unexpected(window.error());
+        return {};
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.reports.empty()) << run.reports[0];
 }
 
 }  // namespace
