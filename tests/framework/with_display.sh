@@ -49,14 +49,22 @@ done
 export DISPLAY=":$(head -n1 "$root/display")"
 
 if [ -n "$window_manager" ]; then
-  openbox --sm-disable >"$root/wm.log" 2>&1 &
-  wm_pid=$!
-  # Managing once it has claimed the screen's window manager selection.
-  for _ in $(seq 1 200); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    kill -0 "$wm_pid" 2>/dev/null || { cat "$root/wm.log" >&2; exit 1; }
-    sleep 0.05
+  # Started again if it could not reach a display that was still busy starting up; managing
+  # once it has claimed the screen's window manager selection.
+  for _ in $(seq 1 10); do
+    openbox --sm-disable >"$root/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 1 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+    sleep 0.2
   done
+  [ -n "$wm_pid" ] || { cat "$root/wm.log" >&2; echo "with_display: openbox did not start" >&2; exit 1; }
 fi
 
 "$@"
