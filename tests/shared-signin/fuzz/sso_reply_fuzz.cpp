@@ -2,6 +2,7 @@
 // picks the status, the rest is the body. Refused and unavailable statuses never look at the
 // body; a body that reads as JSON gives the same fields as its written form read again, and
 // what a field reader accepts keeps the reader's rules.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +45,18 @@ Fields read_fields(const json& value) {
     return fields;
 }
 
+// How deeply the body nests. Reading works without recursion, writing recurses once per
+// level, so only bodies of a depth a stack bears are written back.
+int nesting(const std::string& body) {
+    int deepest = 0;
+    auto watch = [&](int depth, json::parse_event_t, json&) {
+        deepest = std::max(deepest, depth);
+        return true;
+    };
+    (void)json::parse(body, watch, false);
+    return deepest;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!reply.body->starts_with("\xEF\xBB\xBF"), "byte order mark accepted");
 
     const Fields fields = read_fields(*value);
+    if (nesting(*reply.body) > 512) return 0;
     // The parsed value holds only valid UTF-8, so it writes without replacement and reads
     // back to the same fields.
     auto again = read_json_reply(HttpReply{200, value->dump()});
