@@ -24,6 +24,9 @@ class Call {
     virtual App& app() const = 0;
     // The window whose web view made the call (every web view of ours is a window's).
     virtual std::expected<std::shared_ptr<Window>, std::string> calling_window() const = 0;
+    // The calling frame's own origin as the engine sent it ("null" when it sent none): the
+    // origin the permission check judged, which may be an iframe's, not the top page's.
+    virtual const std::string& origin() const = 0;
 
     virtual std::expected<std::string, std::string> text(std::string_view key) const = 0;
     virtual std::expected<std::optional<std::string>, std::string> optional_text(

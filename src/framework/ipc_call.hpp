@@ -37,7 +37,7 @@ class IpcCall final : public Call {
     void reply(CommandResult result) override;
 
     const std::string& window_label() const { return window_label_; }
-    const std::string& origin() const { return origin_; }
+    const std::string& origin() const override { return origin_; }
     const CallArguments& arguments() const { return arguments_; }
 
   private:

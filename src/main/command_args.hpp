@@ -75,6 +75,13 @@ struct CallingWindow {
     static fw::Window& pass(Value& value) { return *value; }
 };
 
+// The calling frame's own origin; the body receives std::string_view.
+struct CallingOrigin {
+    using Value = std::string;
+    static std::expected<Value, std::string> take(fw::Call& call) { return call.origin(); }
+    static std::string_view pass(Value& value) { return value; }
+};
+
 // The application handle; the body receives fw::App&.
 struct Application {
     using Value = fw::App*;

@@ -47,7 +47,7 @@ fw::Status setup_app(fw::App& app, std::string title, std::string start_address)
     if (!window) return std::unexpected(window.error());
 
     (*window)->with_webview(enable_webrtc_media);
-    if (start_address.starts_with("http")) {
+    if (is_web_address(start_address)) {
         (*window)->with_webview([host = permission_start_host(start_address)](WebKitWebView* view) {
             connect_permission_policy(view, host);
         });

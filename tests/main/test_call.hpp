@@ -40,6 +40,10 @@ class TestCall : public fw::Call {
         asked("window");
         return window_;
     }
+    const std::string& origin() const override {
+        asked("origin");
+        return frame_origin;
+    }
     std::expected<std::string, std::string> text(std::string_view key) const override {
         asked(key);
         return arguments_.text(command_, key);
@@ -69,6 +73,9 @@ class TestCall : public fw::Call {
         ++replies_;
         if (replies_ == 1) answer_.set_value(std::move(result));
     }
+
+    // The calling frame's own origin: by default a top page on the platform's web host.
+    std::string frame_origin = "https://www.korvi.ir";
 
     // The answer as "value <json>" or "failure <text>", waiting for it up to a generous
     // deadline; "no answer" when none came.
