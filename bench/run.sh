@@ -4,7 +4,7 @@
 #   KORVI_BENCH_ONLY=chunks bench/run.sh [BUILD_DIR]   runs only the named one
 #   (startup, ipc, chunks or decode).
 # startup: cold start to the page's first script and resident memory, shell vs bare window;
-# ipc: small-command round trip, shell vs a bare custom-scheme echo;
+# ipc: small-command round trip (own command, app and window queries) vs a bare custom-scheme echo;
 # chunks: base64 chunks page -> korvi_dorvan_chunk -> staged file, vs a bare discarding scheme.
 # Before them, without the sandbox: decode, the chunk decoder vs OpenSSL's EVP_DecodeBlock.
 set -euo pipefail

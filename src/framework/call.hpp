@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
+#include "framework/call_values.hpp"
 #include "framework/json.hpp"
 #include "framework/window.hpp"
 
@@ -36,6 +38,22 @@ class Call {
     virtual std::expected<std::optional<float>, std::string> optional_f32(
         std::string_view key) const = 0;
     virtual std::expected<std::optional<std::uint64_t>, std::string> optional_count(
+        std::string_view key) const = 0;
+    // The structured kinds: booleans, byte arrays, text arrays, `[rid, kind]` references
+    // (one or an array), `{x, y}` points and nested item options.
+    virtual std::expected<std::optional<bool>, std::string> optional_bool(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_bytes(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<std::vector<std::string>>, std::string> optional_texts(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<ResourceRef>, std::string> optional_resource(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<std::vector<ResourceRef>>, std::string> optional_resources(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<Point>, std::string> optional_point(
+        std::string_view key) const = 0;
+    virtual std::expected<std::optional<ItemOptions>, std::string> optional_item_options(
         std::string_view key) const = 0;
 
     virtual void reply(CommandResult result) = 0;

@@ -33,6 +33,20 @@ class IpcCall final : public Call {
         std::string_view key) const override;
     std::expected<std::optional<std::uint64_t>, std::string> optional_count(
         std::string_view key) const override;
+    std::expected<std::optional<bool>, std::string> optional_bool(
+        std::string_view key) const override;
+    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_bytes(
+        std::string_view key) const override;
+    std::expected<std::optional<std::vector<std::string>>, std::string> optional_texts(
+        std::string_view key) const override;
+    std::expected<std::optional<ResourceRef>, std::string> optional_resource(
+        std::string_view key) const override;
+    std::expected<std::optional<std::vector<ResourceRef>>, std::string> optional_resources(
+        std::string_view key) const override;
+    std::expected<std::optional<Point>, std::string> optional_point(
+        std::string_view key) const override;
+    std::expected<std::optional<ItemOptions>, std::string> optional_item_options(
+        std::string_view key) const override;
 
     void reply(CommandResult result) override;
 

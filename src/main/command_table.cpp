@@ -4,7 +4,7 @@
 
 #include "dorvan/dorvan_commands.hpp"
 #include "dorvan/download_slot.hpp"
-#include "main/command_args.hpp"
+#include "framework/call_args.hpp"
 #include "main/own_page.hpp"
 #include "main/tts_commands.hpp"
 #include "main/update_commands.hpp"
@@ -15,7 +15,7 @@
 namespace korvi::shell {
 namespace {
 
-using namespace args;
+using namespace fw::args;
 using dorvan::DorvanSlot;
 using dorvan::UpdateSlot;
 
@@ -55,14 +55,14 @@ constexpr std::array kCommands = std::to_array<CommandRow>({
     {"korvi_update_install", Runs::at_once,
      take_and_run<update_install, Application, Managed<UpdateSlot>>},
     {"korvi_dorvan_begin", Runs::at_once,
-     take_and_run<dorvan::dorvan_begin, Managed<DorvanSlot>, Text<"filename">,
+     take_and_run<dorvan::dorvan_begin, Managed<DorvanSlot>, CallingLabel, Text<"filename">,
                   OptionalCount<"total">>},
     {"korvi_dorvan_chunk", Runs::at_once,
-     take_and_run<dorvan::dorvan_chunk, Managed<DorvanSlot>, Text<"data">>},
+     take_and_run<dorvan::dorvan_chunk, Managed<DorvanSlot>, CallingLabel, Text<"data">>},
     {"korvi_dorvan_cancel", Runs::at_once,
-     take_and_run<dorvan::dorvan_cancel, Managed<DorvanSlot>>},
+     take_and_run<dorvan::dorvan_cancel, Managed<DorvanSlot>, CallingLabel>},
     {"korvi_dorvan_install", Runs::task,
-     take_and_run<dorvan::dorvan_install, Managed<DorvanSlot>, OptionalText<"kind">>},
+     take_and_run<dorvan::dorvan_install, Managed<DorvanSlot>, CallingLabel, OptionalText<"kind">>},
     {"korvi_dorvan_installed", Runs::task, take_and_run<dorvan::dorvan_installed>},
     {"korvi_dorvan_launch", Runs::at_once, take_and_run<dorvan::dorvan_launch, Text<"path">>},
     {"korvi_rd_start", Runs::task, take_and_run<remote::rd_start_command>},
