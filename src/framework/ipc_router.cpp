@@ -7,6 +7,7 @@
 
 #include "framework/call_origin.hpp"
 #include "framework/core_commands.hpp"
+#include "framework/gobject_ptr.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/ipc_body.hpp"
 #include "framework/ipc_call.hpp"
@@ -66,7 +67,10 @@ void route_ipc_request(AppImpl& app, WebKitURISchemeRequest* request) {
         return;
     }
 
-    auto body = read_ipc_body(webkit_uri_scheme_request_get_http_body(request));
+    // The engine hands the body stream over with full ownership; it holds the whole body,
+    // so it is released as soon as the body is read.
+    auto body = read_ipc_body(
+        GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request)).get());
     if (!body) {
         refuse(std::move(body.error()));
         return;
