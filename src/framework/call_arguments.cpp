@@ -28,7 +28,7 @@ std::string invalid_args(std::string_view command, std::string_view key, std::st
     return text;
 }
 
-std::string reader_reason(simdjson::error_code error) {
+const char* reader_reason(simdjson::error_code error) {
     return simdjson::error_message(error);
 }
 
@@ -66,9 +66,29 @@ struct Decoded {
     std::uint64_t count = 0;
 };
 
+// Looks `key` up among the object's members, each name compared after unescaping (a page may
+// write `{"\u0074ext": ...}` for `text`); the first member of that name wins. Only names are
+// unescaped: the values passed over are skipped in place.
+simdjson::error_code find_member(od::object& object, std::string_view key, od::value& out) {
+    for (auto field : object) {
+        std::string_view name;
+        if (auto error = field.unescaped_key().get(name)) return error;
+        if (name == key) return field.value().get(out);
+    }
+    return simdjson::NO_SUCH_FIELD;
+}
+
+std::string shape_text(std::string_view command, std::string_view reason) {
+    std::string text = "invalid args for command `";
+    text.append(command).append("`: ").append(reason);
+    return text;
+}
+
+// Decodes `key`. A raw byte body has no keys; a JSON body must be one well-formed object
+// (`shape_failure` is the reader's reason when it is not, else null).
 std::expected<Decoded, std::string> decode(const std::string& body, bool is_bytes,
-                                           std::string_view command, std::string_view key,
-                                           Kind kind) {
+                                           const char* shape_failure, std::string_view command,
+                                           std::string_view key, Kind kind) {
     if (is_bytes) {
         std::string reason = "command ";
         reason.append(command)
@@ -77,6 +97,7 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
             .append(" but the IPC call used a bytes payload");
         return std::unexpected(invalid_args(command, key, reason));
     }
+    if (shape_failure != nullptr) return std::unexpected(shape_text(command, shape_failure));
     auto fail = [&](simdjson::error_code error) {
         return std::unexpected(invalid_args(command, key, reader_reason(error)));
     };
@@ -87,7 +108,7 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
     od::object object;
     if (auto error = doc.get_object().get(object)) return fail(error);
     od::value value;
-    auto error = object.find_field_unordered(key).get(value);
+    auto error = find_member(object, key, value);
     Decoded decoded;
     if (error == simdjson::NO_SUCH_FIELD) {
         if (kind == Kind::RequiredText) {
@@ -132,6 +153,20 @@ constexpr int kMaxDepth = 512;
 
 // Reads every value below `value` so the reader checks each one: the on-demand reader only
 // checks the nesting on its own, and would let `tru`, `01` or a bad escape through.
+simdjson::error_code check_value(od::value value, int depth);
+
+// Every member's name (unescaped, so a bad escape there is refused as well) and value.
+simdjson::error_code check_members(od::object& object, int depth) {
+    for (auto field : object) {
+        std::string_view name;
+        if (auto error = field.unescaped_key().get(name)) return error;
+        od::value member;
+        if (auto error = field.value().get(member)) return error;
+        if (auto error = check_value(member, depth + 1)) return error;
+    }
+    return simdjson::SUCCESS;
+}
+
 simdjson::error_code check_value(od::value value, int depth) {
     if (depth > kMaxDepth) return simdjson::DEPTH_ERROR;
     od::json_type type;
@@ -140,12 +175,7 @@ simdjson::error_code check_value(od::value value, int depth) {
         case od::json_type::object: {
             od::object object;
             if (auto error = value.get_object().get(object)) return error;
-            for (auto field : object) {
-                od::value member;
-                if (auto error = field.value().get(member)) return error;
-                if (auto error = check_value(member, depth + 1)) return error;
-            }
-            return simdjson::SUCCESS;
+            return check_members(object, depth);
         }
         case od::json_type::array: {
             od::array array;
@@ -197,39 +227,41 @@ CallArguments CallArguments::from_bytes(std::string body) {
     return {std::move(body), true};
 }
 
-std::expected<void, std::string> CallArguments::check_shape(std::string_view command) const {
-    if (is_bytes_) return {};
-    auto fail = [&](simdjson::error_code error) {
-        std::string text = "invalid args for command `";
-        text.append(command).append("`: ").append(reader_reason(error));
-        return std::unexpected(std::move(text));
+const char* CallArguments::shape_failure() const {
+    if (is_bytes_) return nullptr;
+    if (shape_checked_) return shape_failure_;
+    auto walk = [&]() -> simdjson::error_code {
+        od::document doc;
+        if (auto error =
+                thread_parser().iterate(body_.data(), body_.size(), body_.capacity()).get(doc)) {
+            return error;
+        }
+        od::object object;
+        if (auto error = doc.get_object().get(object)) return error;
+        // Every member down to the closing brace (the reader reports anything after it).
+        return check_members(object, 0);
     };
-    od::document doc;
-    if (auto error =
-            thread_parser().iterate(body_.data(), body_.size(), body_.capacity()).get(doc)) {
-        return fail(error);
-    }
-    od::object object;
-    if (auto error = doc.get_object().get(object)) return fail(error);
-    // Every member down to the closing brace (the reader reports anything after it).
-    for (auto field : object) {
-        od::value member;
-        if (auto error = field.value().get(member)) return fail(error);
-        if (auto error = check_value(member, 1)) return fail(error);
-    }
-    return {};
+    if (auto error = walk()) shape_failure_ = reader_reason(error);
+    shape_checked_ = true;
+    return shape_failure_;
+}
+
+std::expected<void, std::string> CallArguments::check_shape(std::string_view command) const {
+    const char* failure = shape_failure();
+    if (failure == nullptr) return {};
+    return std::unexpected(shape_text(command, failure));
 }
 
 std::expected<std::string, std::string> CallArguments::text(std::string_view command,
                                                             std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, command, key, Kind::RequiredText);
+    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     return std::move(decoded->text);
 }
 
 std::expected<std::optional<std::string>, std::string> CallArguments::optional_text(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, command, key, Kind::OptionalText);
+    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::OptionalText);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return std::move(decoded->text);
@@ -237,7 +269,7 @@ std::expected<std::optional<std::string>, std::string> CallArguments::optional_t
 
 std::expected<std::optional<double>, std::string> CallArguments::optional_f64(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, command, key, Kind::F64);
+    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::F64);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return decoded->f64;
@@ -245,7 +277,7 @@ std::expected<std::optional<double>, std::string> CallArguments::optional_f64(
 
 std::expected<std::optional<float>, std::string> CallArguments::optional_f32(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, command, key, Kind::F32);
+    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::F32);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return nearest_float(decoded->f64);
@@ -253,7 +285,7 @@ std::expected<std::optional<float>, std::string> CallArguments::optional_f32(
 
 std::expected<std::optional<std::uint64_t>, std::string> CallArguments::optional_count(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, command, key, Kind::Count);
+    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::Count);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return decoded->count;

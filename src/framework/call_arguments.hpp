@@ -9,7 +9,10 @@ namespace korvi::fw {
 
 // The arguments of one page call: a JSON object, or a raw byte body. The accessors are the
 // argument step; a failure is the whole page-facing text
-// "invalid args `KEY` for command `CMD`: REASON". Safe to read from any one thread at a time.
+// "invalid args `KEY` for command `CMD`: REASON". A command that reads no key runs whatever
+// the body; reading a key first checks that a JSON body is one well-formed object (once per
+// call) and answers check_shape's text when it is not. Member names are compared after
+// unescaping. Safe to read from any one thread at a time.
 class CallArguments {
   public:
     // `body` is the JSON text as received; its storage is padded for the JSON reader here.
@@ -36,8 +39,13 @@ class CallArguments {
 
   private:
     CallArguments(std::string body, bool is_bytes);
+    // The JSON reader's reason why the body is not one well-formed object, or null.
+    const char* shape_failure() const;
+
     std::string body_;  // capacity >= size + the JSON reader's padding
     bool is_bytes_ = false;
+    mutable bool shape_checked_ = false;
+    mutable const char* shape_failure_ = nullptr;
 };
 
 }  // namespace korvi::fw

@@ -75,12 +75,10 @@ void route_ipc_request(AppImpl& app, WebKitURISchemeRequest* request) {
         refuse(std::move(body.error()));
         return;
     }
+    // The body's shape is judged by the keys a command reads: one that reads none runs
+    // whatever the page sent.
     CallArguments arguments = is_raw_body(headers) ? CallArguments::from_bytes(std::move(*body))
                                                    : CallArguments::from_json(std::move(*body));
-    if (auto shape = arguments.check_shape(command); !shape) {
-        refuse(std::move(shape.error()));
-        return;
-    }
 
     auto call =
         std::make_shared<IpcCall>(app, command, label, origin_text, std::move(arguments),

@@ -170,6 +170,8 @@ TEST(CallArguments, BodiesThatAreNotOneJsonObject) {
         "{\"a\":\"" + std::string(70000, 'A') + "\xc3\"}",
         "{\"a\":\"" + std::string(70000, 'A') + "\\q\"}",
         "{\"a\":[1,{\"b\":nul}]}",
+        "{\"\\ud800\":1}",
+        "{\"ok\":{\"\\x\":1}}",
         "{\"ok\":1,\"a\":{\"b\":[true,fals]}}",
         "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}"};
     for (const std::string& body : bad) {
@@ -178,8 +180,9 @@ TEST(CallArguments, BodiesThatAreNotOneJsonObject) {
         auto shape = args.check_shape("cmd");
         ASSERT_FALSE(shape);
         EXPECT_TRUE(shape.error().starts_with("invalid args for command `cmd`: "));
-        // Reading a key is an error text too, never a crash.
-        EXPECT_FALSE(args.text("cmd", "a"));
+        // Reading a key answers the same text, never a crash.
+        EXPECT_EQ(args.text("cmd", "a").error(), shape.error());
+        EXPECT_EQ(args.optional_count("cmd", "zz").error(), shape.error());
     }
     const std::string good[] = {
         "{}", " { \"a\" : [1, {\"b\": null}] } ", "{\"a\":1}\n",

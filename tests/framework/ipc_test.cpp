@@ -112,5 +112,99 @@ TEST(Ipc, AnswersFailuresAndRefusalsReachThePage) {
     EXPECT_EQ(out["global_type"], "object");
 }
 
+// The body a page sends is judged by the keys the command reads: a command that reads none
+// runs on anything, one that reads a key needs one well-formed object, and member names are
+// compared after unescaping.
+TEST(Ipc, BodiesAreJudgedByTheKeysTheCommandReads) {
+    struct Case {
+        const char* name;
+        const char* command;
+        std::string body;
+        const char* type;
+        json reply;  // {ok: value} or {error: text}; a string "prefix:..." matches an error start
+    };
+    const std::string shape_error = "prefix:invalid args for command `echo`: ";
+    const Case cases[] = {
+        {"keyless_array", "keyless", "[]", "application/json", {{"ok", "fine"}}},
+        {"keyless_number", "keyless", "5", "application/json", {{"ok", "fine"}}},
+        {"keyless_string", "keyless", "\"x\"", "application/json", {{"ok", "fine"}}},
+        {"keyless_empty", "keyless", "", "application/json", {{"ok", "fine"}}},
+        {"keyless_malformed", "keyless", "{\"a\":tru}", "application/json", {{"ok", "fine"}}},
+        {"keyless_cut", "keyless", "{\"a\":", "application/json", {{"ok", "fine"}}},
+        {"keyless_bytes", "keyless", "\x01\x02", "application/octet-stream", {{"ok", "fine"}}},
+        {"core_array", "plugin:app|name", "[1]", "application/json", {{"ok", "Test-app"}}},
+        {"core_malformed", "plugin:app|version", "{", "application/json", {{"ok", "3.4.5"}}},
+        {"echo_array", "echo", "[]", "application/json", shape_error},
+        {"echo_number", "echo", "5", "application/json", shape_error},
+        {"echo_string", "echo", "\"word\"", "application/json", shape_error},
+        {"echo_malformed", "echo", "{\"word\":\"x\",\"a\":tru}", "application/json", shape_error},
+        {"echo_bad_key", "echo", "{\"\\ud800\":1,\"word\":\"x\"}", "application/json", shape_error},
+        {"echo_escaped_key",
+         "echo",
+         "{\"\\u0077ord\":\"hi\"}",
+         "application/json",
+         {{"ok", {{"echo", "hi"}}}}},
+        {"echo_escaped_tail",
+         "echo",
+         "{\"other\":1,\"wor\\u0064\":\"hi\\n\"}",
+         "application/json",
+         {{"ok", {{"echo", "hi\n"}}}}},
+        {"echo_first_wins",
+         "echo",
+         "{\"\\u0077ord\":\"one\",\"word\":\"two\"}",
+         "application/json",
+         {{"ok", {{"echo", "one"}}}}},
+        {"echo_not_a_prefix",
+         "echo",
+         "{\"\\u0077ordy\":\"hi\"}",
+         "application/json",
+         {{"error",
+           "invalid args `word` for command `echo`: command echo missing required key word"}}},
+        {"kinds_escaped",
+         "kinds",
+         "{\"\\u0074\":\"x\",\"\\u006f\":\"y\",\"\\u0064\":1.5,\"\\u0066\":2,\"\\u0063\":7}",
+         "application/json",
+         {{"ok", {{"t", "x"}, {"o", "y"}, {"d", 1.5}, {"f", "2.000000"}, {"c", "7"}}}}},
+    };
+
+    json table = json::array();
+    for (const Case& c : cases) {
+        table.push_back({c.name, c.command, c.body, c.type});
+    }
+    std::string page = R"JS(
+    const table = )JS" +
+                       table.dump() +
+                       R"JS(;
+    for (const [name, command, body, type] of table) {
+      try {
+        const data = type === 'application/json' ? body
+            : Uint8Array.from(body, (ch) => ch.charCodeAt(0));
+        const response = await fetch('korvi-ipc://localhost/' + encodeURIComponent(command),
+            { method: 'POST', body: data, headers: { 'Content-Type': type } });
+        const reply = JSON.parse(await response.text());
+        out[name] = reply.ok ? { ok: reply.value } : { error: reply.error };
+      } catch (e) { out[name] = { thrown: String(e) }; }
+    }
+    )JS";
+    auto options = ipc_options(page);
+    auto run = run_app(options, [](App& app) -> Status {
+        auto window = app.create_window(asset_window("main"));
+        if (!window) return std::unexpected(window.error());
+        return {};
+    });
+    json out = single_report(run);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json& got = out[c.name];
+        if (c.reply.is_string()) {
+            const std::string prefix = c.reply.get<std::string>().substr(7);
+            ASSERT_TRUE(got.contains("error")) << got.dump();
+            EXPECT_TRUE(got["error"].get<std::string>().starts_with(prefix)) << got.dump();
+        } else {
+            EXPECT_EQ(got, c.reply);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvi::fw::testing

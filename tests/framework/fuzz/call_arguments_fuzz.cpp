@@ -1,6 +1,7 @@
 // The argument step on arbitrary body bytes: every accessor answers a value or the
 // page-facing error text, never crashes, and a failure names the key and command asked.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -15,9 +16,19 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
+// A keyed read answers a value, the shape text of a body that is not one well-formed object,
+// or a text naming the key and command.
 template <class T>
-void check_answer(const std::expected<T, std::string>& answer, std::string_view key) {
-    if (answer) return;
+void check_answer(const std::expected<T, std::string>& answer, std::string_view key,
+                  const std::expected<void, std::string>& shape) {
+    if (answer) {
+        require(shape.has_value());
+        return;
+    }
+    if (!shape) {
+        require(answer.error() == shape.error());
+        return;
+    }
     std::string prefix = "invalid args `";
     prefix.append(key).append("` for command `").append(kCommand).append("`: ");
     require(answer.error().starts_with(prefix));
@@ -25,11 +36,12 @@ void check_answer(const std::expected<T, std::string>& answer, std::string_view 
 }
 
 void read_keys(const korvi::fw::CallArguments& args, std::string_view key) {
-    check_answer(args.text(kCommand, key), key);
-    check_answer(args.optional_text(kCommand, key), key);
-    check_answer(args.optional_f64(kCommand, key), key);
-    check_answer(args.optional_f32(kCommand, key), key);
-    check_answer(args.optional_count(kCommand, key), key);
+    const auto shape = args.check_shape(kCommand);
+    check_answer(args.text(kCommand, key), key, shape);
+    check_answer(args.optional_text(kCommand, key), key, shape);
+    check_answer(args.optional_f64(kCommand, key), key, shape);
+    check_answer(args.optional_f32(kCommand, key), key, shape);
+    check_answer(args.optional_count(kCommand, key), key, shape);
 }
 
 }  // namespace
@@ -42,13 +54,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string body(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0),
                      size > 0 ? size - 1 : 0);
 
+    // Keys first, as a command reads them: the shape is judged on the first keyed read.
     auto args = korvi::fw::CallArguments::from_json(body);
-    auto shape = args.check_shape(kCommand);
-    if (!shape) require(shape.error().starts_with("invalid args for command `fuzz_cmd`: "));
-    // Keys are read after the shape check in the framework, but even on a refused body a
-    // read answers a value or its text.
     read_keys(args, key);
     read_keys(args, "a");
+    auto shape = args.check_shape(kCommand);
+    if (!shape) require(shape.error().starts_with("invalid args for command `fuzz_cmd`: "));
+    // A name written with escapes is the same name: with the first letter of every quoted
+    // `"key"` written as \u00XX (inside a string that changes nothing else either), a
+    // well-formed body reads the same.
+    if (shape && !key.empty() && static_cast<unsigned char>(key[0]) < 0x80) {
+        const std::string quoted = "\"" + std::string(key) + "\"";
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(key[0]));
+        const std::string spelt = "\"" + std::string(escape) + std::string(key.substr(1)) + "\"";
+        std::string variant = body;
+        for (std::size_t at = variant.find(quoted); at != std::string::npos;
+             at = variant.find(quoted, at + spelt.size())) {
+            variant.replace(at, quoted.size(), spelt);
+        }
+        auto escaped = korvi::fw::CallArguments::from_json(variant);
+        require(escaped.check_shape(kCommand).has_value());
+        require(escaped.text(kCommand, key) == args.text(kCommand, key));
+        require(escaped.optional_f64(kCommand, key) == args.optional_f64(kCommand, key));
+        require(escaped.optional_count(kCommand, key) == args.optional_count(kCommand, key));
+    }
 
     auto bytes = korvi::fw::CallArguments::from_bytes(body);
     require(bytes.check_shape(kCommand).has_value());
