@@ -149,7 +149,8 @@ int main(int argc, char** argv) {
             url = argv[i];
     }
     if (url == NULL) {
-        fprintf(stderr, "usage: %s [--echo-scheme] [--discard-scheme] [--stage-scheme] URL\n", argv[0]);
+        fprintf(stderr, "usage: %s [--echo-scheme] [--discard-scheme] [--stage-scheme] URL\n",
+                argv[0]);
         return 2;
     }
 
