@@ -26,6 +26,11 @@ class Call {
     virtual std::expected<std::shared_ptr<Window>, std::string> calling_window() const = 0;
 
     virtual std::expected<std::string, std::string> text(std::string_view key) const = 0;
+    // text(), for a command whose last read this is: the value may be moved out of the call
+    // instead of copied (a download chunk is megabytes); later reads of the call may fail.
+    virtual std::expected<std::string, std::string> take_text(std::string_view key) {
+        return text(key);
+    }
     virtual std::expected<std::optional<std::string>, std::string> optional_text(
         std::string_view key) const = 0;
     virtual std::expected<std::optional<double>, std::string> optional_f64(

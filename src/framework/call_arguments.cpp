@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -62,6 +63,7 @@ std::optional<std::string_view> plain_string(od::value& value) {
 struct Decoded {
     bool present = false;
     std::string text;
+    std::optional<std::string_view> in_body;  // a text read in place, when asked for
     double f64 = 0;
     std::uint64_t count = 0;
 };
@@ -88,7 +90,8 @@ std::string shape_text(std::string_view command, std::string_view reason) {
 // (`shape_failure` is the reader's reason when it is not, else null).
 std::expected<Decoded, std::string> decode(const std::string& body, bool is_bytes,
                                            const char* shape_failure, std::string_view command,
-                                           std::string_view key, Kind kind) {
+                                           std::string_view key, Kind kind,
+                                           bool leave_in_body = false) {
     if (is_bytes) {
         std::string reason = "command ";
         reason.append(command)
@@ -129,7 +132,11 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
         case Kind::RequiredText:
         case Kind::OptionalText: {
             if (auto plain = plain_string(value)) {
-                decoded.text.assign(*plain);
+                if (leave_in_body) {
+                    decoded.in_body = plain;
+                } else {
+                    decoded.text.assign(*plain);
+                }
                 break;
             }
             std::string_view text;
@@ -229,6 +236,7 @@ CallArguments CallArguments::from_bytes(std::string body) {
 
 const char* CallArguments::shape_failure() const {
     if (is_bytes_) return nullptr;
+    if (spent_) return "the call's arguments were already taken";
     if (shape_checked_) return shape_failure_;
     auto walk = [&]() -> simdjson::error_code {
         od::document doc;
@@ -257,6 +265,26 @@ std::expected<std::string, std::string> CallArguments::text(std::string_view com
     auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     return std::move(decoded->text);
+}
+
+std::expected<std::string, std::string> CallArguments::take_text(std::string_view command,
+                                                                 std::string_view key) {
+    auto decoded =
+        decode(body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText, true);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    std::string taken;
+    if (decoded->in_body) {
+        // The text moves to the front of the body's own storage, which becomes the answer.
+        const std::string_view text = *decoded->in_body;
+        std::memmove(body_.data(), text.data(), text.size());
+        body_.resize(text.size());
+        taken = std::move(body_);
+    } else {
+        taken = std::move(decoded->text);
+    }
+    body_ = std::string();
+    spent_ = true;
+    return taken;
 }
 
 std::expected<std::optional<std::string>, std::string> CallArguments::optional_text(

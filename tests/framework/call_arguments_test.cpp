@@ -58,6 +58,15 @@ TEST(CallArguments, TextKinds) {
             ASSERT_FALSE(optional);
             EXPECT_EQ(optional.error(), c.optional_error);
         }
+        // Taking the text answers what reading it answers; a taken call reads no more.
+        auto spent = CallArguments::from_json(c.body);
+        auto taken = spent.take_text("cmd", "k");
+        EXPECT_EQ(taken, required) << (taken ? *taken : taken.error());
+        if (taken) {
+            EXPECT_EQ(spent.optional_text("cmd", "k"),
+                      std::unexpected(std::string("invalid args for command `cmd`: "
+                                                  "the call's arguments were already taken")));
+        }
     }
 }
 
@@ -202,6 +211,9 @@ TEST(CallArguments, LargeTextArrivesWhole) {
     auto text = args.text("korvi_update_chunk", "data");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, data);
+    auto taken = args.take_text("korvi_update_chunk", "data");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, data);
 
     // One escape anywhere in a large text: read through the full reader, still whole.
     auto escaped = CallArguments::from_json("{\"data\":\"" + data + "\\/\"}");
@@ -209,6 +221,9 @@ TEST(CallArguments, LargeTextArrivesWhole) {
     auto unescaped = escaped.text("korvi_update_chunk", "data");
     ASSERT_TRUE(unescaped);
     EXPECT_EQ(*unescaped, data + "/");
+    auto taken_unescaped = escaped.take_text("korvi_update_chunk", "data");
+    ASSERT_TRUE(taken_unescaped);
+    EXPECT_EQ(*taken_unescaped, data + "/");
 }
 
 }  // namespace
