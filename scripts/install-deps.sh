@@ -16,6 +16,8 @@ packages=(
   # tests
   nodejs python3 openssl ca-certificates xvfb xauth dbus dbus-x11 gnome-keyring
   libsecret-tools imagemagick iproute2 util-linux procps psmisc x11-utils
+  # packages (scripts/package.sh) and their checks
+  dpkg-dev file rpm rpm2cpio lintian desktop-file-utils appstream
 )
 
 if [ "$(id -u)" -ne 0 ]; then

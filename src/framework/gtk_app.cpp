@@ -41,6 +41,9 @@ std::expected<std::unique_ptr<App>, std::string> App::build(AppContext context,
     // Plain GTK, no application object with an identifier: a second process of the program
     // is an application of its own and never hands its work to the first.
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected("cannot open the display");
+    // The windows' WM_CLASS names the application, not whatever the binary is called, so
+    // a desktop entry's StartupWMClass matches every install of it.
+    if (!context.name.empty()) gdk_set_program_class(context.name.c_str());
     detail::MainQueue::instance().open_on_current_thread();
     auto app = std::make_unique<AppImpl>(std::move(context), std::move(handler), std::move(setup));
     if (auto started = app->start(); !started) return std::unexpected(started.error());

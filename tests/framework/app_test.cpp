@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "harness.hpp"
 
@@ -179,6 +180,44 @@ TEST(App, WindowsAreBuiltFromAnyThreadAndLabelsAreUnique) {
     EXPECT_TRUE(found);
     EXPECT_EQ(duplicate_error, "a window labelled main already exists");
     EXPECT_EQ(empty_error, "a window label must not be empty");
+}
+
+// The WM_CLASS property a shown window carries on the display, as (instance, class).
+std::pair<std::string, std::string> wm_class_of(GtkWidget* widget) {
+    GdkAtom type = nullptr;
+    int format = 0;
+    int length = 0;
+    guchar* data = nullptr;
+    std::pair<std::string, std::string> parts;
+    if (gdk_property_get(gtk_widget_get_window(widget), gdk_atom_intern_static_string("WM_CLASS"),
+                         GDK_TARGET_STRING, 0, 1024, FALSE, &type, &format, &length, &data)) {
+        // Two NUL-terminated strings, one after the other.
+        std::string both(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+        g_free(data);
+        auto nul = both.find('\0');
+        parts.first = both.substr(0, nul);
+        if (nul != std::string::npos)
+            parts.second = both.substr(nul + 1, both.find('\0', nul + 1) - nul - 1);
+    }
+    return parts;
+}
+
+TEST(App, WindowsCarryTheApplicationNameAsTheirClassWhateverTheBinaryIsCalled) {
+    std::pair<std::string, std::string> wm_class;
+    auto app = build_app([&](App& app) -> Status {
+        auto made = app.create_window(asset_window("main"));
+        if (!made) return std::unexpected(made.error());
+        auto* window = dynamic_cast<GtkAppWindow*>(made->get());
+        if (window == nullptr) return std::unexpected("not a GTK window");
+        gtk_widget_realize(window->widget());
+        wm_class = wm_class_of(window->widget());
+        app.request_exit(0);
+        return {};
+    });
+    ASSERT_TRUE(app);
+    EXPECT_EQ(run_loop(*app), 0);
+    // This binary is framework_tests; the class comes from the application's name instead.
+    EXPECT_EQ(wm_class.second, "Test-app");
 }
 
 TEST(AppDeathTest, RunEndsTheProcessWithTheRequestedCode) {
