@@ -22,7 +22,8 @@ std::expected<std::size_t, std::string> fill(GInputStream* stream, char* room, s
     std::size_t done = 0;
     while (done < size) {
         GErrorPtr error;
-        const gssize got = g_input_stream_read(stream, room + done, size - done, nullptr, error.out());
+        const gssize got =
+            g_input_stream_read(stream, room + done, size - done, nullptr, error.out());
         if (got < 0) return std::unexpected(std::string(error.message()));
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
