@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -17,10 +18,44 @@ namespace od = simdjson::ondemand;
 enum class Kind { RequiredText, OptionalText, F64, F32, Count };
 
 // One JSON reader per thread: a page call's arguments are read on whichever thread runs
-// the command, one key at a time, each read a fresh pass over the padded body.
-od::parser& thread_parser() {
-    thread_local od::parser parser;
-    return parser;
+// the command, one key at a time, each read a pass over the padded body from its start.
+// The reader keeps the index of the body it read last, under the reading arguments' serial
+// number (never reused, unlike an address), so the next read of the same body on the same
+// thread starts again from that index instead of indexing the whole body once more (a
+// download chunk is megabytes). A read that failed leaves no index behind.
+struct ThreadReader {
+    od::parser parser;
+    od::document doc;
+    std::uint64_t serial = 0;  // whose body `doc` indexes; 0: none
+};
+
+ThreadReader& thread_reader() {
+    thread_local ThreadReader reader;
+    return reader;
+}
+
+std::atomic<std::uint64_t> next_serial{1};
+
+// The document of `body` (the arguments numbered `serial`), read from its start.
+simdjson::error_code start_document(std::uint64_t serial, const std::string& body,
+                                    od::document*& doc) {
+    ThreadReader& reader = thread_reader();
+    doc = &reader.doc;
+    if (reader.serial == serial) {
+        reader.doc.rewind();
+        return simdjson::SUCCESS;
+    }
+    reader.serial = 0;
+    if (auto error =
+            reader.parser.iterate(body.data(), body.size(), body.capacity()).get(reader.doc)) {
+        return error;
+    }
+    reader.serial = serial;
+    return simdjson::SUCCESS;
+}
+
+void forget_index() {
+    thread_reader().serial = 0;
 }
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
@@ -88,10 +123,10 @@ std::string shape_text(std::string_view command, std::string_view reason) {
 
 // Decodes `key`. A raw byte body has no keys; a JSON body must be one well-formed object
 // (`shape_failure` is the reader's reason when it is not, else null).
-std::expected<Decoded, std::string> decode(const std::string& body, bool is_bytes,
-                                           const char* shape_failure, std::string_view command,
-                                           std::string_view key, Kind kind,
-                                           bool leave_in_body = false) {
+std::expected<Decoded, std::string> decode(std::uint64_t serial, const std::string& body,
+                                           bool is_bytes, const char* shape_failure,
+                                           std::string_view command, std::string_view key,
+                                           Kind kind, bool leave_in_body = false) {
     if (is_bytes) {
         std::string reason = "command ";
         reason.append(command)
@@ -102,14 +137,13 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
     }
     if (shape_failure != nullptr) return std::unexpected(shape_text(command, shape_failure));
     auto fail = [&](simdjson::error_code error) {
+        forget_index();
         return std::unexpected(invalid_args(command, key, reader_reason(error)));
     };
-    od::document doc;
-    if (auto error = thread_parser().iterate(body.data(), body.size(), body.capacity()).get(doc)) {
-        return fail(error);
-    }
+    od::document* doc = nullptr;
+    if (auto error = start_document(serial, body, doc)) return fail(error);
     od::object object;
-    if (auto error = doc.get_object().get(object)) return fail(error);
+    if (auto error = doc->get_object().get(object)) return fail(error);
     od::value value;
     auto error = find_member(object, key, value);
     Decoded decoded;
@@ -222,6 +256,8 @@ simdjson::error_code check_value(od::value value, int depth) {
 
 }  // namespace
 
+CallArguments::Serial::Serial() : value(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
+
 CallArguments::CallArguments(std::string body, bool is_bytes)
     : body_(std::move(body)), is_bytes_(is_bytes) {
     if (!is_bytes_) body_.reserve(body_.size() + simdjson::SIMDJSON_PADDING);
@@ -239,17 +275,17 @@ const char* CallArguments::shape_failure() const {
     if (spent_) return "the call's arguments were already taken";
     if (shape_checked_) return shape_failure_;
     auto walk = [&]() -> simdjson::error_code {
-        od::document doc;
-        if (auto error =
-                thread_parser().iterate(body_.data(), body_.size(), body_.capacity()).get(doc)) {
-            return error;
-        }
+        od::document* doc = nullptr;
+        if (auto error = start_document(serial_.value, body_, doc)) return error;
         od::object object;
-        if (auto error = doc.get_object().get(object)) return error;
+        if (auto error = doc->get_object().get(object)) return error;
         // Every member down to the closing brace (the reader reports anything after it).
         return check_members(object, 0);
     };
-    if (auto error = walk()) shape_failure_ = reader_reason(error);
+    if (auto error = walk()) {
+        forget_index();
+        shape_failure_ = reader_reason(error);
+    }
     shape_checked_ = true;
     return shape_failure_;
 }
@@ -262,15 +298,16 @@ std::expected<void, std::string> CallArguments::check_shape(std::string_view com
 
 std::expected<std::string, std::string> CallArguments::text(std::string_view command,
                                                             std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     return std::move(decoded->text);
 }
 
 std::expected<std::string, std::string> CallArguments::take_text(std::string_view command,
                                                                  std::string_view key) {
-    auto decoded =
-        decode(body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText, true);
+    auto decoded = decode(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                          Kind::RequiredText, true);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     std::string taken;
     if (decoded->in_body) {
@@ -282,6 +319,7 @@ std::expected<std::string, std::string> CallArguments::take_text(std::string_vie
     } else {
         taken = std::move(decoded->text);
     }
+    forget_index();
     body_ = std::string();
     spent_ = true;
     return taken;
@@ -289,7 +327,8 @@ std::expected<std::string, std::string> CallArguments::take_text(std::string_vie
 
 std::expected<std::optional<std::string>, std::string> CallArguments::optional_text(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::OptionalText);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::OptionalText);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return std::move(decoded->text);
@@ -297,7 +336,8 @@ std::expected<std::optional<std::string>, std::string> CallArguments::optional_t
 
 std::expected<std::optional<double>, std::string> CallArguments::optional_f64(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::F64);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::F64);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return decoded->f64;
@@ -305,7 +345,8 @@ std::expected<std::optional<double>, std::string> CallArguments::optional_f64(
 
 std::expected<std::optional<float>, std::string> CallArguments::optional_f32(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::F32);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::F32);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return nearest_float(decoded->f64);
@@ -313,7 +354,8 @@ std::expected<std::optional<float>, std::string> CallArguments::optional_f32(
 
 std::expected<std::optional<std::uint64_t>, std::string> CallArguments::optional_count(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::Count);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::Count);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return decoded->count;

@@ -52,6 +52,19 @@ class CallArguments {
     mutable bool shape_checked_ = false;
     mutable const char* shape_failure_ = nullptr;
     bool spent_ = false;  // take_text() has taken the body
+
+    // Names this body to the thread's JSON reader; a copy or a moved-to object (whose body
+    // may live elsewhere) is a new one.
+    struct Serial {
+        Serial();
+        Serial(const Serial&) : Serial() {}
+        Serial& operator=(const Serial&) {
+            value = Serial().value;
+            return *this;
+        }
+        std::uint64_t value;
+    };
+    Serial serial_;
 };
 
 }  // namespace korvi::fw

@@ -203,6 +203,22 @@ TEST(CallArguments, BodiesThatAreNotOneJsonObject) {
     }
 }
 
+// Several calls read on one thread, in turns, each after a failed read too: every read
+// answers from its own body.
+TEST(CallArguments, ReadsOfSeveralCallsInTurnsKeepToTheirOwnBody) {
+    auto first = CallArguments::from_json(R"({"k":"one","n":1,"x":"a"})");
+    auto second = CallArguments::from_json(R"({"k":"two","n":2})");
+    EXPECT_EQ(first.text("cmd", "k"), "one");
+    EXPECT_EQ(second.text("cmd", "k"), "two");
+    EXPECT_EQ(first.optional_count("cmd", "n").value_or(std::nullopt), 1u);
+    EXPECT_EQ(first.optional_count("cmd", "x").error(), invalid("x", kType));
+    EXPECT_EQ(first.text("cmd", "x"), "a");
+    EXPECT_EQ(first.text("cmd", "k"), "one");
+    CallArguments moved = std::move(first);
+    EXPECT_EQ(moved.text("cmd", "x"), "a");
+    EXPECT_EQ(second.optional_count("cmd", "n").value_or(std::nullopt), 2u);
+}
+
 TEST(CallArguments, LargeTextArrivesWhole) {
     std::string data(3 * 1024 * 1024, 'A');
     for (std::size_t i = 0; i < data.size(); i += 97) data[i] = '+';
