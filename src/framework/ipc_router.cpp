@@ -59,9 +59,11 @@ void route_ipc_request(AppImpl& app, WebKitURISchemeRequest* request) {
 
     // The engine sets Origin for the calling frame itself (a page cannot forge it); that is
     // what the tables judge, never the top page's address.
-    const CallOrigin origin = classify_origin(origin_header);
+    // Every call is judged afresh; only the parse of an origin text seen before is saved.
+    static OriginClassifier classifier;  // the main thread's
+    const auto origin = classifier.classify(origin_header);
     if (auto admitted =
-            app.context().permissions->check_command_access(command, label, label, origin);
+            app.context().permissions->check_command_access(command, label, label, *origin);
         !admitted) {
         refuse(std::move(admitted.error()));
         return;
