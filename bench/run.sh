@@ -4,7 +4,7 @@
 #   KORVI_BENCH_ONLY=chunks bench/run.sh [BUILD_DIR]   runs only the named one
 #   (startup, ipc, chunks, memory or decode).
 # startup: cold start to the page's first script and resident memory, shell vs bare window;
-# ipc: small-command round trip, shell vs a bare custom-scheme echo;
+# ipc: small-command round trip (own command, app and window queries) vs a bare custom-scheme echo;
 # chunks: base64 chunks page -> korvi_dorvan_chunk -> staged file, vs the bare program's
 #   discarding scheme, its decode-and-append scheme and the serial ceiling;
 # memory: the UI process's resident memory after 40 MiB and after 1 GiB of chunks, vs the

@@ -15,7 +15,7 @@ packages=(
   speech-dispatcher pkexec xdg-utils
   # tests
   nodejs python3 openssl ca-certificates xvfb xauth dbus dbus-x11 gnome-keyring
-  libsecret-tools imagemagick iproute2 util-linux procps psmisc x11-utils
+  libsecret-tools imagemagick iproute2 util-linux procps psmisc x11-utils openbox xdotool
   # packages (scripts/package.sh) and their checks
   dpkg-dev file rpm rpm2cpio lintian desktop-file-utils appstream
 )

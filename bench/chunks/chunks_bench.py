@@ -18,7 +18,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
 from session import BenchSession, median, ratio  # noqa: E402
 
-ROUNDS = int(os.environ.get("KORVI_BENCH_ROUNDS", "3"))
+ROUNDS = int(os.environ.get("KORVI_BENCH_ROUNDS", "5"))
 CHUNKS = int(os.environ.get("KORVI_BENCH_CHUNKS", "32"))
 BLOCK = 2 * 1024 * 1024
 DEADLINE = 180.0

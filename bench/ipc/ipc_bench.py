@@ -1,7 +1,8 @@
 """Small-command round trip through the real web view: the shell's command path (page API
-invoke -> permission check -> dispatcher -> answer) against a bare WebKitGTK program whose
-custom scheme echoes the request body, measured by the page in the same run. Prints figures
-and the ratio; asserts nothing. Runs inside the e2e sandbox (bench/run.sh)."""
+invoke -> permission check -> dispatcher -> answer), a core query and the window query
+plugin:window|inner_size (read from GTK on the main thread), against a bare WebKitGTK program
+whose custom scheme echoes the request body, measured by the page in the same run. Prints
+figures and the ratio; asserts nothing. Runs inside the e2e sandbox (bench/run.sh)."""
 
 from __future__ import annotations
 
@@ -32,6 +33,7 @@ PAGE = r"""
   if (invoke) {
     result.command = await measure(function () { return invoke("korvi_app_ready", {}); });
     result.core = await measure(function () { return invoke("plugin:app|version", {}); });
+    result.window = await measure(function () { return invoke("plugin:window|inner_size", {}); });
   } else {
     result.echo = await measure(function () {
       return fetch("kvecho://localhost/", {method: "POST", body: '{"cmd":"korvi_app_ready"}'})
@@ -62,13 +64,14 @@ def main() -> int:
     print(f"ipc: {CALLS} sequential small calls each")
 
     def line(label: str, figures: dict) -> None:
-        print(f"  {label:<28} {figures['mean'] * 1000:7.0f} us a call, "
+        print(f"  {label:<32} {figures['mean'] * 1000:7.0f} us a call, "
               f"ratio {ratio(figures['mean'], bare['mean'])}")
 
     line("bare custom-scheme echo", bare)
     if "command" in shell:
         line("shell korvi_app_ready", shell["command"])
         line("shell plugin:app|version", shell["core"])
+        line("shell plugin:window|inner_size", shell["window"])
     else:
         print("  shell: the page saw no page API")
     return 0

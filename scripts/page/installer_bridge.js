@@ -23,6 +23,9 @@
   );
 
   var jobs = new Map();
+  // The shell stages one catalogue download at a time, so a window's jobs take turns: this
+  // settles once the latest job given a turn has ended (it never rejects).
+  var lastTurn = Promise.resolve();
 
   function invoke(command, args) {
     try {
@@ -149,39 +152,11 @@
     return invoke("korvi_dorvan_install", { kind: kind ? kind : null });
   }
 
-  function install(request) {
-    var key = request.key;
-    var address = request.url === undefined || request.url === null ? "" : String(request.url);
-    try {
-      address = new URL(address, window.location.href).href;
-    } catch (error) {
-      // kept as given; the address test below refuses it
-    }
-    if (!PLATFORM_ADDRESS.test(address)) {
-      replyState(key, "failed", { reason: "not a Korvi address" });
-      return;
-    }
-
-    var job = {
-      cancelled: false,
-      ac: typeof window.AbortController === "function" ? new window.AbortController() : null
-    };
-    jobs.set(key, job);
-
-    var filename;
-    try {
-      filename = fileNameOf(address, key);
-    } catch (error) {
-      // A malformed percent-escape: nothing was downloaded or staged yet.
-      forget(key, job);
-      replyState(key, "failed", { reason: reasonOf(error) });
-      return;
-    }
-
-    var size = asCount(request.size);
-    var kind = request.kind === undefined || request.kind === null ? "" : String(request.kind);
-    replyState(key, "downloading");
-    download(key, job, address, filename, size, kind).then(
+  // Runs a job whose turn has come; settles once it has ended, after the shell has
+  // discarded a failed job's staging, so the next job's begin cannot be overtaken by it.
+  function run(key, job, address, filename, size, kind) {
+    job.waiting = false;
+    return download(key, job, address, filename, size, kind).then(
       function (answer) {
         forget(key, job);
         if (answer !== null && typeof answer === "object" && answer.exit === 0) {
@@ -199,14 +174,59 @@
         var cancelled = job.cancelled;
         forget(key, job);
         // The shell discards whatever was staged; this answer does not matter.
-        invoke("korvi_dorvan_cancel", {}).then(null, function () {});
+        var discarded = invoke("korvi_dorvan_cancel", {}).then(null, function () {});
         replyState(key, cancelled ? "cancelled" : "failed", { reason: reasonOf(error) });
+        return discarded;
       }
     );
   }
 
+  function install(request) {
+    var key = request.key;
+    var address = request.url === undefined || request.url === null ? "" : String(request.url);
+    try {
+      address = new URL(address, window.location.href).href;
+    } catch (error) {
+      // kept as given; the address test below refuses it
+    }
+    if (!PLATFORM_ADDRESS.test(address)) {
+      replyState(key, "failed", { reason: "not a Korvi address" });
+      return;
+    }
+
+    var job = {
+      cancelled: false,
+      ac: typeof window.AbortController === "function" ? new window.AbortController() : null,
+      waiting: true, // for the jobs before it to end
+      ended: false // set when it is cancelled while still waiting
+    };
+    jobs.set(key, job);
+
+    var filename;
+    try {
+      filename = fileNameOf(address, key);
+    } catch (error) {
+      // A malformed percent-escape: nothing was downloaded or staged yet.
+      forget(key, job);
+      replyState(key, "failed", { reason: reasonOf(error) });
+      return;
+    }
+
+    var size = asCount(request.size);
+    var kind = request.kind === undefined || request.kind === null ? "" : String(request.kind);
+    replyState(key, "downloading");
+    lastTurn = lastTurn
+      .then(function () {
+        if (!job.ended) return run(key, job, address, filename, size, kind);
+      })
+      .then(null, function () {
+        // a failure of the job's own replies must not hold up the jobs after it
+      });
+  }
+
   function cancel(request) {
-    var job = jobs.get(request.key);
+    var key = request.key;
+    var job = jobs.get(key);
     if (!job) return;
     job.cancelled = true;
     if (job.ac) {
@@ -215,6 +235,16 @@
       } catch (error) {
         // the flag alone stops the job at its next read
       }
+    }
+    if (job.waiting && !job.ended) {
+      // Still waiting for its turn: it ends now, with the reason an aborted download would
+      // give. Nothing of it is staged, so the shell has nothing of it to discard.
+      job.ended = true;
+      forget(key, job);
+      var reason = job.ac && job.ac.signal.reason !== undefined
+        ? reasonOf(job.ac.signal.reason)
+        : "cancelled";
+      replyState(key, "cancelled", { reason: reason });
     }
   }
 

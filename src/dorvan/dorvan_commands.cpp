@@ -8,6 +8,7 @@
 #include "core/os_error.hpp"
 #include "core/runtime.hpp"
 #include "dorvan/appimage_listing.hpp"
+#include "dorvan/download_owner.hpp"
 #include "dorvan/launch.hpp"
 #include "dorvan/package_install.hpp"
 #include "dorvan/process.hpp"
@@ -18,37 +19,65 @@ namespace korvi::dorvan {
 
 namespace fs = std::filesystem;
 
-fw::CommandResult dorvan_begin(DorvanSlot& slot, std::string_view filename,
+fw::CommandResult dorvan_begin(DorvanSlot& slot, std::string_view caller, std::string_view filename,
                                std::optional<std::uint64_t> total) {
-    auto staged = begin_staging(slot, kDorvanStagingFolder, filename, total);
+    // Held across the file's creation: another window's begin must not touch the folder.
+    std::lock_guard lock(slot.mutex);
+    if (auto refused = refusal_for(slot, caller)) return std::unexpected(std::move(*refused));
+    auto staged = stage_new_file(kDorvanStagingFolder, filename);
     if (!staged) return std::unexpected(std::move(staged.error()));
+    restart_slot(slot, *staged, total);
+    slot.owner = std::string(caller);
+    ++slot.begins;
     return fw::Json(path_text(*staged));
 }
 
-fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string data) {
+fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string_view caller, std::string data) {
+    {
+        // Only a begin, a cancel or a window's end change the owner, and those run on the
+        // same thread as the chunks; the install's task only frees the slot it held.
+        std::lock_guard lock(slot.mutex);
+        if (auto refused = refusal_for(slot, caller)) return std::unexpected(std::move(*refused));
+    }
     auto progress = append_chunk(slot, std::move(data));
     if (!progress) return std::unexpected(std::move(progress.error()));
     return fw::Json(progress->received);
 }
 
-fw::CommandResult dorvan_cancel(DorvanSlot& slot) {
-    discard_staging(slot);
+fw::CommandResult dorvan_cancel(DorvanSlot& slot, std::string_view caller) {
+    std::lock_guard lock(slot.mutex);
+    if (auto refused = refusal_for(slot, caller)) return std::unexpected(std::move(*refused));
+    empty_slot(slot);
+    slot.owner.reset();
     return nullptr;
 }
 
-fw::CommandResult dorvan_install(DorvanSlot& slot, std::optional<std::string> kind) {
+fw::CommandResult dorvan_install(DorvanSlot& slot, std::string_view caller,
+                                 std::optional<std::string> kind) {
     const std::string kind_text = kind.value_or(std::string());
 
     fs::path staged;
-    std::uint64_t total = 0, received = 0;
+    std::uint64_t total = 0, received = 0, begin = 0;
     {
         // The path leaves the slot before any check, so a staged file is installed once.
         std::lock_guard lock(slot.mutex);
+        if (auto refused = refusal_for(slot, caller)) return std::unexpected(std::move(*refused));
         if (!slot.path) return std::unexpected(std::string("no download in progress"));
         staged = *std::exchange(slot.path, std::nullopt);
         total = slot.total;
         received = slot.received;
+        begin = slot.begins;
     }
+    // Another window may begin once this install has answered, whatever it answers: not
+    // before, or its begin would remove or replace the file being installed.
+    struct FreeTheSlot {
+        DorvanSlot& slot;
+        std::uint64_t begin;
+        ~FreeTheSlot() {
+            std::lock_guard lock(slot.mutex);
+            if (slot.begins == begin && !slot.path) slot.owner.reset();
+        }
+    } free_the_slot{slot, begin};
 
     struct stat info {};
     const bool complete = ::stat(staged.c_str(), &info) == 0 && info.st_size > 0 &&

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace korvi::dorvan {
 
@@ -17,6 +18,13 @@ struct DownloadSlot {
 
 // The two slots, distinct types so each is its own application-managed state.
 struct UpdateSlot : DownloadSlot {};
-struct DorvanSlot : DownloadSlot {};
+// Every window's catalogue pages share the one catalogue slot, so it remembers whose
+// download it holds; another window's begin, chunk, install or cancel is refused meanwhile.
+struct DorvanSlot : DownloadSlot {
+    // The label of the window that began the staging, from its begin until its install has
+    // answered, it cancels, or the window closes; absent while the slot is free.
+    std::optional<std::string> owner;
+    std::uint64_t begins = 0;  // counts begins, so a late install frees only its own staging
+};
 
 }  // namespace korvi::dorvan

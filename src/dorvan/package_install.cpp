@@ -1,17 +1,14 @@
 #include "dorvan/package_install.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
 #include "core/os_error.hpp"
 #include "dorvan/home_apps.hpp"
 #include "dorvan/process.hpp"
+#include "dorvan/replace_file.hpp"
 #include "dorvan/text.hpp"
-#include "dorvan/unique_fd.hpp"
 
 namespace korvi::dorvan {
 
@@ -21,56 +18,6 @@ namespace {
 
 std::unexpected<std::string> os_failure(int err) {
     return std::unexpected(core::os_error_text(err));
-}
-
-std::expected<void, int> copy_bytes(int from, int to) {
-    bool plain_copy = false;
-    for (;;) {
-        ssize_t moved = 0;
-        if (!plain_copy) {
-            moved = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-            if (moved < 0 &&
-                (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-                plain_copy = true;  // nothing was copied by the failed call
-                continue;
-            }
-        } else {
-            char buffer[1 << 16];
-            moved = ::read(from, buffer, sizeof buffer);
-            for (ssize_t done = 0; moved > 0 && done < moved;) {
-                ssize_t written =
-                    ::write(to, buffer + done, static_cast<std::size_t>(moved - done));
-                if (written < 0) {
-                    if (errno == EINTR) continue;
-                    return std::unexpected(errno);
-                }
-                done += written;
-            }
-        }
-        if (moved == 0) return {};
-        if (moved < 0 && errno != EINTR) return std::unexpected(errno);
-    }
-}
-
-// Copies a regular file (links followed) over `to`, which gets the source's permission bits.
-std::expected<void, std::string> copy_regular_file(const fs::path& from, const fs::path& to) {
-    UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source) return os_failure(errno);
-    struct stat info {};
-    if (::fstat(source.get(), &info) != 0) return os_failure(errno);
-    if (!S_ISREG(info.st_mode)) {
-        return std::unexpected(std::string("the staged file is not a regular file"));
-    }
-    const mode_t mode = info.st_mode & 07777;
-    UniqueFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-    if (!target) return os_failure(errno);
-    // An existing file keeps its old bits through open: set them as the source has them.
-    if (::fchmod(target.get(), mode) != 0) return os_failure(errno);
-    if (auto copied = copy_bytes(source.get(), target.get()); !copied) {
-        return os_failure(copied.error());
-    }
-    if (int err = target.close_checked(); err != 0) return os_failure(err);
-    return {};
 }
 
 std::expected<InstallOutcome, std::string> install_appimage(const fs::path& staged) {
@@ -83,14 +30,10 @@ std::expected<InstallOutcome, std::string> install_appimage(const fs::path& stag
     const fs::path name = staged.filename();
     if (name.empty()) return std::unexpected(std::string("bad name"));
     const fs::path dest = *folder / name;
-    if (auto copied = copy_regular_file(staged, dest); !copied) {
+    if (auto copied = replace_with_copy(staged, dest, 0755); !copied) {
         return std::unexpected(std::move(copied.error()));
     }
     ::unlink(staged.c_str());  // the copy is what counts now
-
-    struct stat info {};
-    if (::stat(dest.c_str(), &info) != 0) return os_failure(errno);
-    if (::chmod(dest.c_str(), 0755) != 0) return os_failure(errno);
     return InstallOutcome{.exit = 0, .path = path_text(dest)};
 }
 

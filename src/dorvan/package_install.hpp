@@ -25,7 +25,8 @@ std::optional<PackageKind> package_kind_of(const std::filesystem::path& staged,
                                            std::string_view kind);
 
 // Installs a staged file (blocking: copies files, or waits for the package tool): an
-// AppImage is copied into ~/Applications and made executable, a Debian package goes to
+// AppImage is copied into ~/Applications and made executable (an older copy there is
+// replaced whole, and kept as it was when the copy fails), a Debian package goes to
 // `pkexec apt-get install -y`. The staged file is removed once the copy succeeded or the
 // package tool has run; on other failures it stays.
 std::expected<InstallOutcome, std::string> install_staged_package(

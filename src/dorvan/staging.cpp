@@ -26,11 +26,13 @@ std::unexpected<std::string> os_failure(int err) {
 
 // Opens the staging folder, creating it (and its parents) when missing. The folder lives
 // in a directory every user can write to, so it must not be a link someone planted and
-// must belong to us.
+// must belong to us; and it is kept 0700, so nobody else can put or swap a file in it
+// between the download and the install.
 std::expected<UniqueFd, std::string> open_staging_folder(const fs::path& folder) {
     std::error_code error;
-    fs::create_directories(folder, error);  // mode 0777 before the umask
+    fs::create_directories(folder.parent_path(), error);  // mode 0777 before the umask
     if (error) return os_failure(error.value());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
 
     // O_PATH with O_NOFOLLOW opens a link itself, so fstat tells a link from a folder.
     UniqueFd dir(::open(folder.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -40,7 +42,24 @@ std::expected<UniqueFd, std::string> open_staging_folder(const fs::path& folder)
     if (S_ISLNK(info.st_mode)) return os_failure(ELOOP);
     if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
     if (info.st_uid != ::geteuid()) return os_failure(EPERM);
+    // Exactly 0700, whatever the umask was at its creation or whoever widened it since.
+    if ((info.st_mode & 07777) != 0700) {
+        UniqueFd opened(::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!opened || ::fchmod(opened.get(), 0700) != 0) return os_failure(errno);
+    }
     return dir;
+}
+
+// A new, empty staged file. Whatever stood under the name is removed first (a link is
+// removed itself, never followed), so no file made before the folder was private, nor a
+// descriptor someone kept open on one, ever reaches the staged bytes.
+std::expected<void, std::string> create_staged_file(int dir, const std::string& name) {
+    if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) return os_failure(errno);
+    UniqueFd file(
+        ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file) return os_failure(errno);
+    if (int err = file.close_checked(); err != 0) return os_failure(err);
+    return {};
 }
 
 std::expected<void, int> write_all(int fd, std::string_view bytes) {
@@ -62,27 +81,34 @@ fs::path temp_dir() {
     return value != nullptr && *value != '\0' ? fs::path(value) : fs::path("/tmp");
 }
 
-std::expected<fs::path, std::string> begin_staging(DownloadSlot& slot, std::string_view folder_name,
-                                                   std::string_view filename,
-                                                   std::optional<std::uint64_t> total) {
+std::expected<fs::path, std::string> stage_new_file(std::string_view folder_name,
+                                                    std::string_view filename) {
     auto name = sanitize_installer_name(filename);
     if (!name) return std::unexpected(std::move(name.error()));
 
     const fs::path folder = temp_dir() / folder_name;
     auto dir = open_staging_folder(folder);
     if (!dir) return std::unexpected(std::move(dir.error()));
+    if (auto created = create_staged_file(dir->get(), *name); !created) {
+        return std::unexpected(std::move(created.error()));
+    }
+    return folder / *name;
+}
 
-    UniqueFd file(::openat(dir->get(), name->c_str(),
-                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!file) return os_failure(errno);
-    if (int err = file.close_checked(); err != 0) return os_failure(err);
-
-    fs::path staged = folder / *name;
-    std::lock_guard lock(slot.mutex);
+void restart_slot(DownloadSlot& slot, fs::path staged, std::optional<std::uint64_t> total) {
     // An earlier staged file under another name stays where it is.
-    slot.path = staged;
+    slot.path = std::move(staged);
     slot.total = total.value_or(0);
     slot.received = 0;
+}
+
+std::expected<fs::path, std::string> begin_staging(DownloadSlot& slot, std::string_view folder_name,
+                                                   std::string_view filename,
+                                                   std::optional<std::uint64_t> total) {
+    auto staged = stage_new_file(folder_name, filename);
+    if (!staged) return staged;
+    std::lock_guard lock(slot.mutex);
+    restart_slot(slot, *staged, total);
     return staged;
 }
 
@@ -121,8 +147,7 @@ std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::
     return append_decoded(slot, base64);
 }
 
-void discard_staging(DownloadSlot& slot) {
-    std::lock_guard lock(slot.mutex);
+void empty_slot(DownloadSlot& slot) {
     if (auto staged = std::exchange(slot.path, std::nullopt)) {
         ::unlink(staged->c_str());  // already gone is fine
     }

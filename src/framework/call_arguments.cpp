@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -16,6 +17,8 @@ namespace {
 namespace od = simdjson::ondemand;
 
 enum class Kind { RequiredText, OptionalText, F64, F32, Count };
+
+constexpr const char* kMissing = "a value is required here";
 
 // One JSON reader per thread: a page call's arguments are read on whichever thread runs
 // the command, one key at a time, each read a pass over the padded body from its start.
@@ -189,6 +192,303 @@ std::expected<Decoded, std::string> decode(std::uint64_t serial, const std::stri
     return decoded;
 }
 
+// The reason a nested value failed, naming where it sits inside the argument ("items[0].kind").
+struct Nested {
+    std::string where;
+    std::string reason;
+};
+template <class T>
+using Read = std::expected<T, Nested>;
+
+Nested nested(simdjson::error_code error, std::string where = {}) {
+    return {std::move(where), reader_reason(error)};
+}
+
+std::string inner(std::string_view where, std::string_view part) {
+    std::string path(where);
+    if (!part.starts_with('[') && !path.empty()) path.push_back('.');
+    path.append(part);
+    return path;
+}
+
+// Reads `key` with `read` (a value that is present and not null); absent or null answers
+// nullopt. A raw body, a body that is no well-formed object and a failed read answer the
+// page-facing texts.
+template <class T, class Reader>
+std::expected<std::optional<T>, std::string> read_member(std::uint64_t serial,
+                                                         const std::string& body, bool is_bytes,
+                                                         const char* shape_failure,
+                                                         std::string_view command,
+                                                         std::string_view key, Reader read) {
+    if (is_bytes) {
+        std::string reason = "command ";
+        reason.append(command)
+            .append(" expected a value for key ")
+            .append(key)
+            .append(" but the IPC call used a bytes payload");
+        return std::unexpected(invalid_args(command, key, reason));
+    }
+    if (shape_failure != nullptr) return std::unexpected(shape_text(command, shape_failure));
+    auto fail = [&](const Nested& failure) {
+        forget_index();
+        std::string reason;
+        if (!failure.where.empty()) reason.append("`").append(failure.where).append("`: ");
+        reason.append(failure.reason);
+        return std::unexpected(invalid_args(command, key, reason));
+    };
+    od::document* doc = nullptr;
+    if (auto error = start_document(serial, body, doc)) return fail(nested(error));
+    od::object object;
+    if (auto error = doc->get_object().get(object)) return fail(nested(error));
+    od::value value;
+    auto error = find_member(object, key, value);
+    if (error == simdjson::NO_SUCH_FIELD) return std::optional<T>();
+    if (error) return fail(nested(error));
+    bool is_null = false;
+    if (auto null_error = value.is_null().get(is_null)) return fail(nested(null_error));
+    if (is_null) return std::optional<T>();
+    Read<T> result = read(value);
+    if (!result) return fail(result.error());
+    return std::optional<T>(std::move(*result));
+}
+
+Read<std::string> read_text(od::value& value, const std::string& where) {
+    if (auto plain = plain_string(value)) return std::string(*plain);
+    std::string_view text;
+    if (auto error = value.get_string().get(text)) return std::unexpected(nested(error, where));
+    return std::string(text);
+}
+
+Read<bool> read_bool(od::value& value, const std::string& where) {
+    bool flag = false;
+    if (auto error = value.get_bool().get(flag)) return std::unexpected(nested(error, where));
+    return flag;
+}
+
+Read<std::uint64_t> read_count(od::value& value, const std::string& where) {
+    std::uint64_t count = 0;
+    if (auto error = value.get_uint64().get(count)) return std::unexpected(nested(error, where));
+    return count;
+}
+
+Read<double> read_number(od::value& value, const std::string& where) {
+    double number = 0;
+    if (auto error = value.get_double().get(number)) return std::unexpected(nested(error, where));
+    return number;
+}
+
+// Each element of an array through `element` (given the element and its index).
+template <class Element>
+std::expected<void, Nested> each_element(od::value& value, const std::string& where,
+                                         Element element) {
+    od::array array;
+    if (auto error = value.get_array().get(array)) return std::unexpected(nested(error, where));
+    std::size_t index = 0;
+    for (auto entry : array) {
+        od::value item;
+        const std::string at = inner(where, "[" + std::to_string(index) + "]");
+        if (auto error = entry.get(item)) return std::unexpected(nested(error, at));
+        if (auto done = element(item, at); !done) return std::unexpected(std::move(done.error()));
+        ++index;
+    }
+    return {};
+}
+
+// A reader of a nested value used for the argument itself.
+template <class Reader>
+auto at_root(Reader read) {
+    return [read](od::value& value) { return read(value, std::string()); };
+}
+
+Read<std::vector<std::uint8_t>> read_bytes(od::value& value, const std::string& where) {
+    std::vector<std::uint8_t> bytes;
+    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
+        auto number = read_count(item, at);
+        if (!number) return std::expected<void, Nested>(std::unexpected(number.error()));
+        if (*number > 255) {
+            return std::expected<void, Nested>(
+                std::unexpected(Nested{at, "a byte is a number from 0 to 255"}));
+        }
+        bytes.push_back(static_cast<std::uint8_t>(*number));
+        return std::expected<void, Nested>();
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return bytes;
+}
+
+Read<std::vector<std::string>> read_texts(od::value& value, const std::string& where) {
+    std::vector<std::string> texts;
+    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
+        auto text = read_text(item, at);
+        if (!text) return std::expected<void, Nested>(std::unexpected(text.error()));
+        texts.push_back(std::move(*text));
+        return std::expected<void, Nested>();
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return texts;
+}
+
+constexpr const char* kNotAPair = "expected [rid, kind]";
+
+Read<ResourceRef> read_resource(od::value& value, const std::string& where) {
+    ResourceRef ref;
+    std::size_t count = 0;
+    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
+        std::expected<void, Nested> fine;
+        if (count == 0) {
+            auto rid = read_count(item, at);
+            if (!rid) return std::expected<void, Nested>(std::unexpected(rid.error()));
+            ref.rid = *rid;
+        } else if (count == 1) {
+            auto kind = read_text(item, at);
+            if (!kind) return std::expected<void, Nested>(std::unexpected(kind.error()));
+            ref.kind = std::move(*kind);
+        } else {
+            return std::expected<void, Nested>(std::unexpected(Nested{where, kNotAPair}));
+        }
+        ++count;
+        return fine;
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    if (count != 2) return std::unexpected(Nested{where, kNotAPair});
+    return ref;
+}
+
+Read<std::vector<ResourceRef>> read_resources(od::value& value, const std::string& where) {
+    std::vector<ResourceRef> refs;
+    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
+        auto ref = read_resource(item, at);
+        if (!ref) return std::expected<void, Nested>(std::unexpected(ref.error()));
+        refs.push_back(std::move(*ref));
+        return std::expected<void, Nested>();
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return refs;
+}
+
+// Every member of an object once, by unescaped name, the first of a name winning (as for the
+// call's own keys); `member` answers false for a name it does not know, which is passed over.
+template <class Member>
+std::expected<void, Nested> each_member(od::value& value, const std::string& where, Member member) {
+    od::object object;
+    if (auto error = value.get_object().get(object)) return std::unexpected(nested(error, where));
+    std::vector<std::string> seen;
+    for (auto field : object) {
+        std::string_view name;
+        if (auto error = field.unescaped_key().get(name)) {
+            return std::unexpected(nested(error, where));
+        }
+        od::value item;
+        if (auto error = field.value().get(item)) return std::unexpected(nested(error, where));
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        seen.emplace_back(name);
+        bool is_null = false;
+        if (auto error = item.is_null().get(is_null)) return std::unexpected(nested(error, where));
+        if (auto done = member(std::string(name), item, is_null, inner(where, name)); !done) {
+            return done;
+        }
+    }
+    return {};
+}
+
+Read<Point> read_point(od::value& value, const std::string& where) {
+    std::optional<double> x;
+    std::optional<double> y;
+    auto done = each_member(value, where,
+                            [&](const std::string& name, od::value& item, bool is_null,
+                                const std::string& at) -> std::expected<void, Nested> {
+                                if (name != "x" && name != "y") return {};
+                                if (is_null) return std::unexpected(Nested{at, kMissing});
+                                auto number = read_number(item, at);
+                                if (!number) return std::unexpected(number.error());
+                                (name == "x" ? x : y) = *number;
+                                return {};
+                            });
+    if (!done) return std::unexpected(std::move(done.error()));
+    if (!x) return std::unexpected(Nested{inner(where, "x"), kMissing});
+    if (!y) return std::unexpected(Nested{inner(where, "y"), kMissing});
+    return Point{*x, *y};
+}
+
+std::expected<void, Nested> read_option(ItemOptions& options, const std::string& name,
+                                        od::value& item, bool is_null, const std::string& at);
+
+Read<ItemSpec> read_item_spec(od::value& value, const std::string& where) {
+    od::json_type type;
+    if (auto error = value.type().get(type)) return std::unexpected(nested(error, where));
+    ItemSpec spec;
+    if (type == od::json_type::array) {
+        auto ref = read_resource(value, where);
+        if (!ref) return std::unexpected(std::move(ref.error()));
+        spec.existing = std::move(*ref);
+        return spec;
+    }
+    if (type != od::json_type::object) {
+        return std::unexpected(Nested{where, "expected {kind, ...options} or [rid, kind]"});
+    }
+    bool has_kind = false;
+    auto done = each_member(value, where,
+                            [&](const std::string& name, od::value& item, bool is_null,
+                                const std::string& at) -> std::expected<void, Nested> {
+                                if (name != "kind") {
+                                    return read_option(spec.options, name, item, is_null, at);
+                                }
+                                if (is_null) return std::unexpected(Nested{at, kMissing});
+                                auto kind = read_text(item, at);
+                                if (!kind) return std::unexpected(kind.error());
+                                spec.kind = std::move(*kind);
+                                has_kind = true;
+                                return {};
+                            });
+    if (!done) return std::unexpected(std::move(done.error()));
+    if (!has_kind) return std::unexpected(Nested{inner(where, "kind"), kMissing});
+    return spec;
+}
+
+Read<std::vector<ItemSpec>> read_item_specs(od::value& value, const std::string& where) {
+    std::vector<ItemSpec> specs;
+    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
+        auto spec = read_item_spec(item, at);
+        if (!spec) return std::expected<void, Nested>(std::unexpected(spec.error()));
+        specs.push_back(std::move(*spec));
+        return std::expected<void, Nested>();
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return specs;
+}
+
+// One known option into `options`; a null leaves it absent, other names are passed over.
+std::expected<void, Nested> read_option(ItemOptions& options, const std::string& name,
+                                        od::value& item, bool is_null, const std::string& at) {
+    auto store = [&](auto& slot, auto read) -> std::expected<void, Nested> {
+        if (is_null) return {};
+        auto value = read(item, at);
+        if (!value) return std::unexpected(std::move(value.error()));
+        slot = std::move(*value);
+        return {};
+    };
+    if (name == "id") return store(options.id, read_text);
+    if (name == "text") return store(options.text, read_text);
+    if (name == "accelerator") return store(options.accelerator, read_text);
+    if (name == "item") return store(options.item, read_text);
+    if (name == "enabled") return store(options.enabled, read_bool);
+    if (name == "checked") return store(options.checked, read_bool);
+    if (name == "icon") return store(options.icon, read_count);
+    if (name == "items") return store(options.items, read_item_specs);
+    return {};
+}
+
+Read<ItemOptions> read_item_options(od::value& value, const std::string& where) {
+    ItemOptions options;
+    auto done = each_member(
+        value, where,
+        [&](const std::string& name, od::value& item, bool is_null, const std::string& at) {
+            return read_option(options, name, item, is_null, at);
+        });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return options;
+}
+
 // Deeper nesting is refused: the walk below recurses, and no call needs more than a few levels.
 constexpr int kMaxDepth = 512;
 
@@ -359,6 +659,48 @@ std::expected<std::optional<std::uint64_t>, std::string> CallArguments::optional
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return decoded->count;
+}
+
+std::expected<std::optional<bool>, std::string> CallArguments::optional_bool(
+    std::string_view command, std::string_view key) const {
+    return read_member<bool>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                             at_root(read_bool));
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, std::string> CallArguments::optional_bytes(
+    std::string_view command, std::string_view key) const {
+    return read_member<std::vector<std::uint8_t>>(serial_.value, body_, is_bytes_, shape_failure(),
+                                                  command, key, at_root(read_bytes));
+}
+
+std::expected<std::optional<std::vector<std::string>>, std::string> CallArguments::optional_texts(
+    std::string_view command, std::string_view key) const {
+    return read_member<std::vector<std::string>>(serial_.value, body_, is_bytes_, shape_failure(),
+                                                 command, key, at_root(read_texts));
+}
+
+std::expected<std::optional<ResourceRef>, std::string> CallArguments::optional_resource(
+    std::string_view command, std::string_view key) const {
+    return read_member<ResourceRef>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                                    at_root(read_resource));
+}
+
+std::expected<std::optional<std::vector<ResourceRef>>, std::string>
+CallArguments::optional_resources(std::string_view command, std::string_view key) const {
+    return read_member<std::vector<ResourceRef>>(serial_.value, body_, is_bytes_, shape_failure(),
+                                                 command, key, at_root(read_resources));
+}
+
+std::expected<std::optional<Point>, std::string> CallArguments::optional_point(
+    std::string_view command, std::string_view key) const {
+    return read_member<Point>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                              at_root(read_point));
+}
+
+std::expected<std::optional<ItemOptions>, std::string> CallArguments::optional_item_options(
+    std::string_view command, std::string_view key) const {
+    return read_member<ItemOptions>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                                    at_root(read_item_options));
 }
 
 }  // namespace korvi::fw

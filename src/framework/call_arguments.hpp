@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "framework/call_values.hpp"
 
 namespace korvi::fw {
 
@@ -40,6 +43,24 @@ class CallArguments {
     std::expected<std::optional<float>, std::string> optional_f32(std::string_view command,
                                                                   std::string_view key) const;
     std::expected<std::optional<std::uint64_t>, std::string> optional_count(
+        std::string_view command, std::string_view key) const;
+    std::expected<std::optional<bool>, std::string> optional_bool(std::string_view command,
+                                                                  std::string_view key) const;
+    // An array of numbers, each 0 to 255.
+    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_bytes(
+        std::string_view command, std::string_view key) const;
+    std::expected<std::optional<std::vector<std::string>>, std::string> optional_texts(
+        std::string_view command, std::string_view key) const;
+    // `[rid, kind]`, and an array of them.
+    std::expected<std::optional<ResourceRef>, std::string> optional_resource(
+        std::string_view command, std::string_view key) const;
+    std::expected<std::optional<std::vector<ResourceRef>>, std::string> optional_resources(
+        std::string_view command, std::string_view key) const;
+    // `{x, y}`, both numbers.
+    std::expected<std::optional<Point>, std::string> optional_point(std::string_view command,
+                                                                    std::string_view key) const;
+    // An object of item options, its `items` nested to any depth the body allows.
+    std::expected<std::optional<ItemOptions>, std::string> optional_item_options(
         std::string_view command, std::string_view key) const;
 
   private:

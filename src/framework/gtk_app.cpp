@@ -127,15 +127,31 @@ std::expected<std::shared_ptr<GtkAppWindow>, std::string> AppImpl::create_window
     setup.on_destroyed = [this](const std::string& label) { window_destroyed(label); };
     auto window = GtkAppWindow::create(config, std::move(setup));
     if (!window) return window;
-    std::lock_guard lock(windows_mutex_);
-    windows_.emplace(config.label, *window);
+    {
+        std::lock_guard lock(windows_mutex_);
+        windows_.emplace(config.label, *window);
+        opening_order_.push_back(config.label);
+    }
+    menus_.window_opened(*window);
     return window;
 }
 
 std::shared_ptr<Window> AppImpl::get_window(std::string_view label) {
+    return gtk_window(label);
+}
+
+std::shared_ptr<GtkAppWindow> AppImpl::gtk_window(std::string_view label) {
     std::lock_guard lock(windows_mutex_);
     auto it = windows_.find(label);
     return it == windows_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<GtkAppWindow>> AppImpl::windows_in_opening_order() {
+    std::lock_guard lock(windows_mutex_);
+    std::vector<std::shared_ptr<GtkAppWindow>> windows;
+    windows.reserve(opening_order_.size());
+    for (const auto& label : opening_order_) windows.push_back(windows_.at(label));
+    return windows;
 }
 
 std::shared_ptr<GtkAppWindow> AppImpl::window_for_view(WebKitWebView* view) {
@@ -149,10 +165,13 @@ std::shared_ptr<GtkAppWindow> AppImpl::window_for_view(WebKitWebView* view) {
 
 void AppImpl::window_destroyed(const std::string& label) {
     events_.forget_window(label);
+    menus_.window_closed(label);
+    resources_.drop_owner(label);
     bool none_left = false;
     {
         std::lock_guard lock(windows_mutex_);
         windows_.erase(label);
+        std::erase(opening_order_, label);
         none_left = windows_.empty();
     }
     // All windows closed: the loop ends and with it the application.
@@ -168,6 +187,7 @@ void AppImpl::destroy_windows() {
     for (const auto& window : windows) window->destroy();
     std::lock_guard lock(windows_mutex_);
     windows_.clear();
+    opening_order_.clear();
 }
 
 void AppImpl::emit(std::string_view event, const Answer& payload) {

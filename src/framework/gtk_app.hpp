@@ -5,11 +5,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/event_hub.hpp"
 #include "framework/gobject_ptr.hpp"
 #include "framework/gtk_window.hpp"
+#include "framework/menu_registry.hpp"
+#include "framework/resources.hpp"
 #include "framework/web_context.hpp"
 
 typedef struct _GdkPixbuf GdkPixbuf;
@@ -41,7 +44,13 @@ class AppImpl final : public App {
 
     // Main thread.
     std::shared_ptr<GtkAppWindow> window_for_view(WebKitWebView* view);
+    std::shared_ptr<GtkAppWindow> gtk_window(std::string_view label);
+    // The open windows in the order they were opened.
+    std::vector<std::shared_ptr<GtkAppWindow>> windows_in_opening_order();
     EventHub& events() { return events_; }
+    // What pages made (images, menus) and where menus are shown.
+    ResourceTable& resources() { return resources_; }
+    MenuRegistry& menus() { return menus_; }
     const CommandHandler& command_handler() const { return handler_; }
     const WebContext& web_context() const { return *web_; }
     // Hands `payload_json` to the listeners of `event` in one window (`target`) or in all.
@@ -60,9 +69,12 @@ class AppImpl final : public App {
     std::unique_ptr<WebContext> web_;
     GObjectPtr<GdkPixbuf> icon_;
     EventHub events_;
+    ResourceTable resources_;
+    MenuRegistry menus_{*this};
 
     mutable std::mutex windows_mutex_;
     std::map<std::string, std::shared_ptr<GtkAppWindow>, std::less<>> windows_;
+    std::vector<std::string> opening_order_;  // the labels of windows_
 
     std::atomic<bool> exit_requested_{false};
     std::atomic<int> exit_code_{0};

@@ -99,7 +99,12 @@ Status GtkAppWindow::build(const WindowConfig& config) {
     }
     // File drops: the framework adds no drag-and-drop handling of its own, so drops always
     // reach the web view and the page.
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(content_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), content_);
+    gtk_widget_show(content_);
+    accel_group_ = GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new());
+    gtk_window_add_accel_group(window, accel_group_.get());
 
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkAppWindow::on_focus_in), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkAppWindow::on_focus_out), this);
@@ -186,10 +191,26 @@ void GtkAppWindow::handle_destroyed() {
     g_signal_handlers_disconnect_by_data(view_, this);
     window_ = nullptr;
     view_ = nullptr;
+    content_ = nullptr;
+    menu_bar_ = nullptr;
     // Unlisted first, so whoever hears Destroyed no longer finds the window by its label.
+    // Its menus go with it and take their accelerators out of the group first.
     if (setup_.on_destroyed) setup_.on_destroyed(label_);
+    accel_group_.reset();
     notify(WindowEvent::Kind::Destroyed);
     listeners_.clear();
+}
+
+void GtkAppWindow::set_menu_bar(GtkWidget* bar) {
+    if (content_ == nullptr || bar == menu_bar_) return;
+    if (menu_bar_ != nullptr && gtk_widget_get_parent(menu_bar_) == content_) {
+        gtk_container_remove(GTK_CONTAINER(content_), menu_bar_);
+    }
+    menu_bar_ = bar;
+    if (bar == nullptr) return;
+    gtk_box_pack_start(GTK_BOX(content_), bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(content_), bar, 0);
+    gtk_widget_show(bar);
 }
 
 void GtkAppWindow::destroy() {

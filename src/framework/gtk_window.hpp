@@ -11,6 +11,7 @@
 #include "framework/window.hpp"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _GdkPixbuf GdkPixbuf;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;
@@ -65,6 +66,10 @@ class GtkAppWindow final : public Window, public std::enable_shared_from_this<Gt
     std::string top_origin() const;
     void run_script(const std::string& script);
     void destroy();
+    // The window's keyboard accelerators (its menu bar's items), null once destroyed.
+    GtkAccelGroup* accel_group() const { return accel_group_.get(); }
+    // Shows `bar` above the web view in place of the current one; null shows none.
+    void set_menu_bar(GtkWidget* bar);
 
   private:
     GtkAppWindow(std::string label, WindowSetup setup);
@@ -84,6 +89,9 @@ class GtkAppWindow final : public Window, public std::enable_shared_from_this<Gt
     WindowSetup setup_;
     GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
     WebKitWebView* view_ = nullptr;
+    GtkWidget* content_ = nullptr;   // the vertical box: menu bar, then web view
+    GtkWidget* menu_bar_ = nullptr;  // owned by whoever made it; the box holds a reference
+    GObjectPtr<GtkAccelGroup> accel_group_;
     std::vector<std::function<void(const WindowEvent&)>> listeners_;
     // A size asked for but not yet confirmed by the window system; centring uses it.
     std::optional<std::pair<int, int>> pending_size_;

@@ -30,7 +30,7 @@ std::expected<std::shared_ptr<Window>, std::string> IpcCall::calling_window() co
 std::expected<std::string, std::string> IpcCall::text(std::string_view key) const {
     return arguments_.text(command_, key);
 }
-std::expected<std::string, std::string> IpcCall::take_text(std::string_view key) {
+std::expected<std::string, std::string> IpcCall::take_text(std::string_view key) const {
     return arguments_.take_text(command_, key);
 }
 std::expected<std::optional<std::string>, std::string> IpcCall::optional_text(
@@ -47,6 +47,34 @@ std::expected<std::optional<float>, std::string> IpcCall::optional_f32(std::stri
 std::expected<std::optional<std::uint64_t>, std::string> IpcCall::optional_count(
     std::string_view key) const {
     return arguments_.optional_count(command_, key);
+}
+
+std::expected<std::optional<bool>, std::string> IpcCall::optional_bool(std::string_view key) const {
+    return arguments_.optional_bool(command_, key);
+}
+std::expected<std::optional<std::vector<std::uint8_t>>, std::string> IpcCall::optional_bytes(
+    std::string_view key) const {
+    return arguments_.optional_bytes(command_, key);
+}
+std::expected<std::optional<std::vector<std::string>>, std::string> IpcCall::optional_texts(
+    std::string_view key) const {
+    return arguments_.optional_texts(command_, key);
+}
+std::expected<std::optional<ResourceRef>, std::string> IpcCall::optional_resource(
+    std::string_view key) const {
+    return arguments_.optional_resource(command_, key);
+}
+std::expected<std::optional<std::vector<ResourceRef>>, std::string> IpcCall::optional_resources(
+    std::string_view key) const {
+    return arguments_.optional_resources(command_, key);
+}
+std::expected<std::optional<Point>, std::string> IpcCall::optional_point(
+    std::string_view key) const {
+    return arguments_.optional_point(command_, key);
+}
+std::expected<std::optional<ItemOptions>, std::string> IpcCall::optional_item_options(
+    std::string_view key) const {
+    return arguments_.optional_item_options(command_, key);
 }
 
 void IpcCall::reply(CommandResult result) {

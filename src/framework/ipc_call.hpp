@@ -25,7 +25,7 @@ class IpcCall final : public Call {
     std::expected<std::shared_ptr<Window>, std::string> calling_window() const override;
 
     std::expected<std::string, std::string> text(std::string_view key) const override;
-    std::expected<std::string, std::string> take_text(std::string_view key) override;
+    std::expected<std::string, std::string> take_text(std::string_view key) const override;
     std::expected<std::optional<std::string>, std::string> optional_text(
         std::string_view key) const override;
     std::expected<std::optional<double>, std::string> optional_f64(
@@ -34,19 +34,33 @@ class IpcCall final : public Call {
         std::string_view key) const override;
     std::expected<std::optional<std::uint64_t>, std::string> optional_count(
         std::string_view key) const override;
+    std::expected<std::optional<bool>, std::string> optional_bool(
+        std::string_view key) const override;
+    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_bytes(
+        std::string_view key) const override;
+    std::expected<std::optional<std::vector<std::string>>, std::string> optional_texts(
+        std::string_view key) const override;
+    std::expected<std::optional<ResourceRef>, std::string> optional_resource(
+        std::string_view key) const override;
+    std::expected<std::optional<std::vector<ResourceRef>>, std::string> optional_resources(
+        std::string_view key) const override;
+    std::expected<std::optional<Point>, std::string> optional_point(
+        std::string_view key) const override;
+    std::expected<std::optional<ItemOptions>, std::string> optional_item_options(
+        std::string_view key) const override;
 
     void reply(CommandResult result) override;
 
     const std::string& window_label() const { return window_label_; }
-    const std::string& origin() const { return origin_; }
+    const std::string& origin() const override { return origin_; }
     const CallArguments& arguments() const { return arguments_; }
 
   private:
     App& app_;
     const std::string command_;
     const std::string window_label_;
-    const std::string origin_;  // the Origin header as sent, echoed in the answer
-    CallArguments arguments_;
+    const std::string origin_;         // the Origin header as sent, echoed in the answer
+    mutable CallArguments arguments_;  // take_text() may move a value out
     std::atomic<WebKitURISchemeRequest*> request_;
 };
 

@@ -86,7 +86,7 @@ void route_ipc_request(AppImpl& app, WebKitURISchemeRequest* request) {
         std::make_shared<IpcCall>(app, command, label, origin_text, std::move(arguments),
                                   GObjectPtr<WebKitURISchemeRequest>::ref(request).release());
     if (command.starts_with(kCorePrefix)) {
-        call->reply(run_core_command(app, *call));
+        run_core_command(app, call);
         return;
     }
     const auto& handler = app.command_handler();

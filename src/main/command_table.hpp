@@ -13,7 +13,7 @@ enum class Runs {
 };
 
 // Takes the command's handles and arguments from the call and runs its body.
-using CommandRunner = fw::CommandResult (*)(fw::Call&);
+using CommandRunner = fw::CommandResult (*)(const fw::Call&);
 
 struct CommandRow {
     std::string_view name;

@@ -1,4 +1,5 @@
 #include "core/url.hpp"
+#include "dorvan/download_owner.hpp"
 #include "main/page_script.hpp"
 #include "main/panel_address.hpp"
 #include "main/start_address.hpp"
@@ -37,6 +38,7 @@ fw::CommandResult open_window(fw::App& app, std::string url, std::optional<doubl
     }
     auto created = app.create_window(std::move(*config));
     if (!created) return std::unexpected(created.error());
+    dorvan::release_staging_when_closed(app, **created);
     (void)(*created)->set_focus();
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/url.hpp"
+#include "dorvan/download_owner.hpp"
 #include "dorvan/download_slot.hpp"
 #include "main/boot_language.hpp"
 #include "main/environment.hpp"
@@ -45,9 +46,10 @@ fw::Status setup_app(fw::App& app, std::string title, std::string start_address)
     auto window = app.create_window(
         main_window_config(std::move(*target), std::move(title), std::move(script)));
     if (!window) return std::unexpected(window.error());
+    dorvan::release_staging_when_closed(app, **window);
 
     (*window)->with_webview(enable_webrtc_media);
-    if (start_address.starts_with("http")) {
+    if (is_web_address(start_address)) {
         (*window)->with_webview([host = permission_start_host(start_address)](WebKitWebView* view) {
             connect_permission_policy(view, host);
         });

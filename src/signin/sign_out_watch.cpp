@@ -3,6 +3,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/runtime.hpp"
 #include "core/url.hpp"
 #include "shared_signin/dir.hpp"
 #include "shared_signin/marker.hpp"
@@ -34,9 +35,16 @@ void sign_out_watcher(std::shared_ptr<fw::Window> window, std::string address,
     } while (check_signed_out_elsewhere(*window, address));
 }
 
-void recheck_on_focus(fw::Window& window, std::string_view address, const fw::WindowEvent& event) {
-    if (event.kind == fw::WindowEvent::Kind::FocusGained)
-        (void)check_signed_out_elsewhere(window, address);
+void recheck_on_focus(std::shared_ptr<fw::Window> window, std::string address,
+                      const fw::WindowEvent& event) {
+    if (event.kind != fw::WindowEvent::Kind::FocusGained) return;
+    // Events arrive inside a GTK signal handler on the main thread. The check may clear the
+    // browsing data, which waits for the engine: there that wait would need a nested main
+    // loop, inside which page calls, window events and even this window's destruction could
+    // run. On a worker it waits as the watcher thread's check does.
+    core::spawn([window = std::move(window), address = std::move(address)] {
+        (void)check_signed_out_elsewhere(*window, address);
+    });
 }
 
 std::expected<void, std::string> start_sign_out_watch(const std::shared_ptr<fw::Window>& window,
@@ -45,7 +53,7 @@ std::expected<void, std::string> start_sign_out_watch(const std::shared_ptr<fw::
     // handle there would keep the window object alive for ever.
     std::weak_ptr<fw::Window> listener_window = window;
     window->on_event([listener_window, address = std::string(address)](const fw::WindowEvent& e) {
-        if (auto held = listener_window.lock()) recheck_on_focus(*held, address, e);
+        if (auto held = listener_window.lock()) recheck_on_focus(std::move(held), address, e);
     });
     try {
         std::thread(sign_out_watcher, window, std::string(address), kSignOutCheckInterval).detach();

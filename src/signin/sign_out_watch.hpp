@@ -29,8 +29,10 @@ bool check_signed_out_elsewhere(fw::Window& window, std::string_view address);
 void sign_out_watcher(std::shared_ptr<fw::Window> window, std::string address,
                       std::chrono::nanoseconds interval = kSignOutCheckInterval);
 
-// The window-event listener: one check (answer ignored) whenever the window gains focus.
-void recheck_on_focus(fw::Window& window, std::string_view address, const fw::WindowEvent& event);
+// The window-event listener: one check (answer ignored) whenever the window gains focus,
+// handed to the task workers; the listener itself returns at once.
+void recheck_on_focus(std::shared_ptr<fw::Window> window, std::string address,
+                      const fw::WindowEvent& event);
 
 // Registers the focus listener on the main window and starts the detached watcher thread,
 // each with its own handle and copy of `address`. Fails only when no thread can be started.

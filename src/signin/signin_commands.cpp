@@ -37,8 +37,9 @@ fw::CommandResult run_worker(Worker worker, std::string_view credential, std::st
 
 }  // namespace
 
-fw::CommandResult signin_state(OwnPageTest own_page, fw::Window& window) {
-    if (!own_page(window)) return std::unexpected(std::string(kNotOwnPage));
+fw::CommandResult signin_state(OwnPageTest own_page, fw::Window& window,
+                               std::string_view frame_origin) {
+    if (!own_page(window, frame_origin)) return std::unexpected(std::string(kNotOwnPage));
     bool signed_in = false;
     if (ss::shared_signin_enabled()) {
         // A vault failure reads as no record.
@@ -48,15 +49,17 @@ fw::CommandResult signin_state(OwnPageTest own_page, fw::Window& window) {
     return fw::Json{{"signed_in", signed_in}};
 }
 
-fw::CommandResult signin_mint(OwnPageTest own_page, fw::Window& window, std::string_view access,
+fw::CommandResult signin_mint(OwnPageTest own_page, fw::Window& window,
+                              std::string_view frame_origin, std::string_view access,
                               std::string_view origin) {
-    if (!own_page(window)) return std::unexpected(std::string(kNotOwnPage));
+    if (!own_page(window, frame_origin)) return std::unexpected(std::string(kNotOwnPage));
     return run_worker(&ss::mint_shared_session, access, origin);
 }
 
-fw::CommandResult signin_share(OwnPageTest own_page, fw::Window& window, std::string_view ticket,
+fw::CommandResult signin_share(OwnPageTest own_page, fw::Window& window,
+                               std::string_view frame_origin, std::string_view ticket,
                                std::string_view origin) {
-    if (!own_page(window)) return std::unexpected(std::string(kNotOwnPage));
+    if (!own_page(window, frame_origin)) return std::unexpected(std::string(kNotOwnPage));
     return run_worker(&ss::adopt_shared_session, ticket, origin);
 }
 
@@ -65,8 +68,8 @@ fw::CommandResult signin_forget(std::string_view origin) {
 }
 
 fw::CommandResult signin_forget_here(OwnPageTest own_page, fw::Window& window,
-                                     std::string_view origin) {
-    if (!own_page(window)) return std::unexpected(std::string(kNotOwnPage));
+                                     std::string_view frame_origin, std::string_view origin) {
+    if (!own_page(window, frame_origin)) return std::unexpected(std::string(kNotOwnPage));
     std::expected<bool, std::string> existed;
     {
         // Without the scope a check between the marker write and the store below would

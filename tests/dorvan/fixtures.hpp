@@ -12,11 +12,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace korvi::dorvan::test_support {
 
 namespace fs = std::filesystem;
+
+// The label of the window the tests' download commands come from.
+inline constexpr std::string_view kWindow = "main";
 
 // A fresh folder under /tmp, removed with everything in it at the end of the scope.
 class TempDir {

@@ -1,8 +1,10 @@
 #include "dorvan/staging.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,12 +14,14 @@
 #include <vector>
 
 #include "dorvan/dorvan_commands.hpp"
+#include "dorvan/unique_fd.hpp"
 #include "fixtures.hpp"
 
 namespace korvi::dorvan {
 namespace {
 
 using korvi::dorvan::test_support::base64;
+using korvi::dorvan::test_support::kWindow;
 using korvi::dorvan::test_support::read_file;
 using korvi::dorvan::test_support::ScopedEnv;
 using korvi::dorvan::test_support::TempDir;
@@ -36,11 +40,13 @@ class Staging : public ::testing::Test {
     fs::path folder = tmp / "korvi-dorvan";
 
     std::string begin(std::string_view name, std::optional<std::uint64_t> total = std::nullopt) {
-        auto answer = dorvan_begin(slot, name, total);
+        auto answer = dorvan_begin(slot, kWindow, name, total);
         EXPECT_TRUE(answer.has_value()) << answer.error();
         return answer ? answer->json : std::string();
     }
-    fw::CommandResult chunk(std::string_view bytes) { return dorvan_chunk(slot, base64(bytes)); }
+    fw::CommandResult chunk(std::string_view bytes) {
+        return dorvan_chunk(slot, kWindow, base64(bytes));
+    }
 };
 
 TEST_F(Staging, BeginCreatesAnEmptyFileAndChunksAppendToIt) {
@@ -73,19 +79,19 @@ TEST_F(Staging, AbsentTotalIsZeroAndANewBeginStartsOver) {
 
 TEST_F(Staging, RefusedInputChangesNothing) {
     // Before any begin: a bad chunk is refused as such, a good one for want of a download.
-    EXPECT_EQ(dorvan_chunk(slot, "Q!").error(), "bad base64");
+    EXPECT_EQ(dorvan_chunk(slot, kWindow, "Q!").error(), "bad base64");
     EXPECT_EQ(chunk("abc").error(), "no download in progress");
 
-    EXPECT_EQ(dorvan_begin(slot, "dir/", 5).error(), "bad installer name");
-    EXPECT_EQ(dorvan_begin(slot, "notes.txt", 5).error(), "unsupported installer kind");
+    EXPECT_EQ(dorvan_begin(slot, kWindow, "dir/", 5).error(), "bad installer name");
+    EXPECT_EQ(dorvan_begin(slot, kWindow, "notes.txt", 5).error(), "unsupported installer kind");
     EXPECT_FALSE(fs::exists(folder));  // nothing created
     EXPECT_FALSE(slot.path.has_value());
     EXPECT_EQ(slot.total, 0u);
 
     begin("tool.AppImage", 9);
     ASSERT_TRUE(chunk("abc"));
-    EXPECT_EQ(dorvan_chunk(slot, "QUJD*").error(), "bad base64");
-    EXPECT_EQ(dorvan_begin(slot, "..exe", 1).error(), "unsupported installer kind");
+    EXPECT_EQ(dorvan_chunk(slot, kWindow, "QUJD*").error(), "bad base64");
+    EXPECT_EQ(dorvan_begin(slot, kWindow, "..exe", 1).error(), "unsupported installer kind");
     EXPECT_EQ(*slot.path, folder / "tool.AppImage");
     EXPECT_EQ(slot.received, 3u);
     EXPECT_EQ(slot.total, 9u);
@@ -97,16 +103,16 @@ TEST_F(Staging, AStagedFileDeletedBetweenChunksFailsTheNextOneAndKeepsReceived) 
     ASSERT_TRUE(chunk("abcd"));
     fs::remove(folder / "tool.AppImage");
     EXPECT_EQ(chunk("efgh").error(), "No such file or directory (os error 2)");
-    EXPECT_EQ(dorvan_chunk(slot, "").error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(dorvan_chunk(slot, kWindow, "").error(), "No such file or directory (os error 2)");
     EXPECT_EQ(slot.received, 4u);
     EXPECT_FALSE(fs::exists(folder / "tool.AppImage"));  // never re-created
 }
 
 TEST_F(Staging, CancelRemovesTheStagedFileAndResetsTheSlot) {
-    EXPECT_EQ(dorvan_cancel(slot)->json, "null");  // nothing staged
+    EXPECT_EQ(dorvan_cancel(slot, kWindow)->json, "null");  // nothing staged
     begin("tool.AppImage", 10);
     ASSERT_TRUE(chunk("abc"));
-    EXPECT_EQ(dorvan_cancel(slot)->json, "null");
+    EXPECT_EQ(dorvan_cancel(slot, kWindow)->json, "null");
     EXPECT_FALSE(fs::exists(folder / "tool.AppImage"));
     EXPECT_FALSE(slot.path.has_value());
     EXPECT_EQ(slot.total, 0u);
@@ -115,12 +121,12 @@ TEST_F(Staging, CancelRemovesTheStagedFileAndResetsTheSlot) {
 
     begin("tool.AppImage", 10);
     fs::remove(folder / "tool.AppImage");  // deleted by someone else
-    EXPECT_EQ(dorvan_cancel(slot)->json, "null");
+    EXPECT_EQ(dorvan_cancel(slot, kWindow)->json, "null");
 }
 
 TEST_F(Staging, MissingParentsOfTheStagingFolderAreCreated) {
     ScopedEnv nested("TMPDIR", (tmp / "a" / "b").string());
-    auto answer = dorvan_begin(slot, "x.deb", std::nullopt);
+    auto answer = dorvan_begin(slot, kWindow, "x.deb", std::nullopt);
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_TRUE(fs::is_regular_file(tmp / "a" / "b" / "korvi-dorvan" / "x.deb"));
 }
@@ -128,7 +134,7 @@ TEST_F(Staging, MissingParentsOfTheStagingFolderAreCreated) {
 TEST_F(Staging, AFolderThatCannotBeCreatedAnswersTheOsErrorText) {
     write_file(tmp / "plain-file", "");
     ScopedEnv blocked("TMPDIR", (tmp / "plain-file").string());
-    auto answer = dorvan_begin(slot, "x.deb", 3);
+    auto answer = dorvan_begin(slot, kWindow, "x.deb", 3);
     ASSERT_FALSE(answer);
     EXPECT_THAT(answer.error(), kOsErrorText);
     EXPECT_FALSE(slot.path.has_value());
@@ -138,7 +144,7 @@ TEST_F(Staging, AFolderThatCannotBeCreatedAnswersTheOsErrorText) {
 TEST_F(Staging, AStagingFolderThatIsASymbolicLinkIsRefused) {
     fs::create_directory(tmp / "elsewhere");
     fs::create_directory_symlink(tmp / "elsewhere", folder);
-    auto answer = dorvan_begin(slot, "x.deb", 3);
+    auto answer = dorvan_begin(slot, kWindow, "x.deb", 3);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "Too many levels of symbolic links (os error 40)");
     EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
@@ -149,7 +155,7 @@ TEST_F(Staging, AStagingFolderOwnedByAnotherUserIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand a folder to another user";
     fs::create_directory(folder);
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    auto answer = dorvan_begin(slot, "x.deb", 3);
+    auto answer = dorvan_begin(slot, kWindow, "x.deb", 3);
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "Operation not permitted (os error 1)");
     EXPECT_TRUE(fs::is_empty(folder));
@@ -159,20 +165,79 @@ TEST_F(Staging, AStagedFileIsNeverReachedThroughASymbolicLink) {
     write_file(tmp / "victim", "precious");
     fs::create_directory(folder);
     fs::create_symlink(tmp / "victim", folder / "x.deb");
-    auto answer = dorvan_begin(slot, "x.deb", 3);
-    ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error(), "Too many levels of symbolic links (os error 40)");
+    begin("x.deb", 3);  // the link itself is removed
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / "x.deb")));
     EXPECT_EQ(read_file(tmp / "victim"), "precious");  // not truncated
 
-    // Swapped for a link between chunks: the append refuses it too.
-    fs::remove(folder / "x.deb");
-    begin("x.deb");
+    // Swapped for a link between chunks: the append refuses it.
     ASSERT_TRUE(chunk("ab"));
     fs::remove(folder / "x.deb");
     fs::create_symlink(tmp / "victim", folder / "x.deb");
     EXPECT_EQ(chunk("cd").error(), "Too many levels of symbolic links (os error 40)");
     EXPECT_EQ(read_file(tmp / "victim"), "precious");
     EXPECT_EQ(slot.received, 2u);
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+// Sets the process umask until the end of the scope.
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+  private:
+    mode_t old_;
+};
+
+// Nobody else may put or swap a file in the folder between the download and the install.
+TEST_F(Staging, TheStagingFolderIsCreatedPrivateWhateverTheUmask) {
+    for (mode_t mask : {000, 002, 022, 077, 0777}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        ScopedUmask umask(mask);
+        begin("x.deb");
+        EXPECT_EQ(mode_of(folder), 0700u);
+        EXPECT_TRUE(fs::is_regular_file(folder / "x.deb"));
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(Staging, AnExistingFolderOfOursIsNarrowedTo0700) {
+    for (mode_t mode : {0777, 01777, 0750, 0500}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), mode);
+        begin("x.deb");
+        EXPECT_EQ(mode_of(folder), 0700u);
+        fs::remove_all(folder);
+    }
+}
+
+// A file someone placed under the staged name while the folder was open to them (and may
+// still hold open for writing) is replaced, not reused.
+TEST_F(Staging, AFileAlreadyUnderTheStagedNameIsReplacedByAFreshOne) {
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0777);
+    write_file(folder / "x.deb", "planted");
+    struct stat planted {};
+    ASSERT_EQ(::stat((folder / "x.deb").c_str(), &planted), 0);
+    UniqueFd kept_open(::open((folder / "x.deb").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    ASSERT_TRUE(kept_open);
+
+    begin("x.deb", 4);
+    ASSERT_TRUE(chunk("good"));
+    ASSERT_EQ(::write(kept_open.get(), "evil", 4), 4);
+    EXPECT_EQ(read_file(folder / "x.deb"), "good");
+    struct stat staged {};
+    ASSERT_EQ(::stat((folder / "x.deb").c_str(), &staged), 0);
+    EXPECT_NE(staged.st_ino, planted.st_ino);
+    EXPECT_EQ(staged.st_uid, ::geteuid());
 }
 
 // A write cut short by the file size limit: part of the chunk reached the file, but none
@@ -205,7 +270,7 @@ TEST_F(Staging, ConcurrentChunksNeverInterleave) {
         senders.emplace_back([this, t] {
             const std::string encoded =
                 base64(std::string(kChunkBytes, static_cast<char>('A' + t)));
-            for (int i = 0; i < kChunksEach; ++i) EXPECT_TRUE(dorvan_chunk(slot, encoded));
+            for (int i = 0; i < kChunksEach; ++i) EXPECT_TRUE(dorvan_chunk(slot, kWindow, encoded));
         });
     }
     for (auto& sender : senders) sender.join();

@@ -11,6 +11,7 @@ import json
 import os
 import re
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -45,6 +46,7 @@ class Scenario(unittest.TestCase):
     self.launch_bare(url)       starts the bare WebKitGTK window
     self.result(name)           waits for a page's report and answers its value
     self.windows(...)           waits for the display's top-level windows
+    self.launch_window_manager() starts openbox (then pass managed=True to self.windows)
     """
 
     server: TestServer
@@ -169,8 +171,21 @@ class Scenario(unittest.TestCase):
 
     # --- the display ------------------------------------------------------------------
     def windows(self, predicate=lambda ws: bool(ws), timeout: float = DEADLINE,
-                what: str = "windows") -> list[x11.X11Window]:
-        return x11.wait_windows(predicate, timeout, what)
+                what: str = "windows", managed: bool = False) -> list[x11.X11Window]:
+        """Top-level windows; `managed`: the windows a window manager lists."""
+        lister = x11.managed_windows if managed else x11.top_level_windows
+        return x11.wait_windows(predicate, timeout, what, lister)
+
+    def launch_window_manager(self) -> Program:
+        """Starts openbox on the display, for what only a window manager decides (maximising,
+        frames, focus), and waits until it has taken over the screen."""
+        program = self.launch("openbox", ["openbox", "--sm-disable"])
+        deadline = time.monotonic() + DEADLINE
+        while not x11.window_manager_running():
+            if not program.running() or time.monotonic() > deadline:
+                raise RuntimeError(f"openbox did not start: {program.stderr()}")
+            time.sleep(0.05)
+        return program
 
     def screenshot(self, label: str) -> Path:
         path = self.artifacts / f"{self.test_name}.{_safe(label)}.png"

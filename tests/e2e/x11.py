@@ -25,6 +25,7 @@ class X11Window:
     height: int
     mapped: bool
     motif_hints: tuple[int, ...] | None  # _MOTIF_WM_HINTS (flags, functions, decorations, ...)
+    frame_extents: tuple[int, ...] | None = None  # _NET_FRAME_EXTENTS (left, right, top, bottom)
 
     @property
     def decorated(self) -> bool:
@@ -73,7 +74,7 @@ def _unquote(value: str) -> str:
 
 def window_info(window_id: int) -> X11Window:
     props = _run(["xprop", "-id", str(window_id), "_NET_WM_NAME", "WM_NAME", "WM_CLASS",
-                  "_NET_WM_STATE", "_MOTIF_WM_HINTS"])
+                  "_NET_WM_STATE", "_MOTIF_WM_HINTS", "_NET_FRAME_EXTENTS"])
     values: dict[str, str] = {}
     for line in props.splitlines():
         match = re.match(r"^(\w+)\([^)]*\) = (.*)$", line)
@@ -89,8 +90,7 @@ def window_info(window_id: int) -> X11Window:
                                                              values.get("WM_CLASS", "")))
     state = tuple(s.strip() for s in values.get("_NET_WM_STATE", "").split(",") if s.strip())
 
-    motif = values.get("_MOTIF_WM_HINTS")
-    motif_hints = tuple(int(v.strip(), 0) for v in motif.split(",")) if motif else None
+    motif_hints = _numbers(values.get("_MOTIF_WM_HINTS"))
 
     geometry = _run(["xwininfo", "-id", str(window_id)])
 
@@ -109,7 +109,34 @@ def window_info(window_id: int) -> X11Window:
         height=number("Height"),
         mapped="Map State: IsViewable" in geometry,
         motif_hints=motif_hints,
+        frame_extents=_numbers(values.get("_NET_FRAME_EXTENTS")),
     )
+
+
+def _numbers(value: str | None) -> tuple[int, ...] | None:
+    """An xprop list of cardinals ("1, 2, 3") as numbers; None when the property is unset."""
+    if not value or not re.match(r"^\s*-?\d", value):
+        return None
+    return tuple(int(v.strip(), 0) for v in value.split(","))
+
+
+def root_numbers(name: str) -> tuple[int, ...] | None:
+    """A cardinal list property of the root window (_NET_WORKAREA ...)."""
+    match = re.match(rf"^{name}\([^)]*\) = (.*)$", _run(["xprop", "-root", name]).strip())
+    return _numbers(match.group(1)) if match else None
+
+
+def window_manager_running() -> bool:
+    """Whether an EWMH window manager has announced itself on the root window."""
+    return "window id #" in _run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"])
+
+
+def managed_windows() -> list[X11Window]:
+    """The mapped application windows a window manager lists (_NET_CLIENT_LIST): under a
+    window manager the root's children are its frames, the applications' windows sit inside."""
+    match = re.search(r"window id # (.*)$", _run(["xprop", "-root", "_NET_CLIENT_LIST"]))
+    ids = [int(v.strip(), 16) for v in match.group(1).split(",")] if match else []
+    return [info for info in map(window_info, ids) if info.mapped]
 
 
 def top_level_windows() -> list[X11Window]:
@@ -124,11 +151,12 @@ def top_level_windows() -> list[X11Window]:
     return windows
 
 
-def wait_windows(predicate, timeout: float = 30.0, what: str = "windows") -> list[X11Window]:
+def wait_windows(predicate, timeout: float = 30.0, what: str = "windows",
+                 lister=top_level_windows) -> list[X11Window]:
     """Polls the display until `predicate(windows)` holds; answers the windows then."""
     deadline = time.monotonic() + timeout
     while True:
-        windows = top_level_windows()
+        windows = lister()
         if predicate(windows):
             return windows
         if time.monotonic() > deadline:

@@ -242,5 +242,181 @@ TEST(CallArguments, LargeTextArrivesWhole) {
     EXPECT_EQ(*taken_unescaped, data + "/");
 }
 
+// The structured kinds: each answers its value, nullopt for an absent or null key, or the
+// framework's text naming the key (and, inside the value, where the fault is).
+TEST(CallArguments, BooleansBytesAndTexts) {
+    struct Case {
+        const char* value;
+        std::optional<bool> flag;  // nullopt with flag_ok: absent
+        bool flag_ok;
+        std::optional<std::vector<std::uint8_t>> bytes;
+        std::string bytes_error;  // the reason after the prefix, when it fails
+        std::optional<std::vector<std::string>> texts;
+        bool texts_ok;
+    };
+    const Case cases[] = {
+        {"null", std::nullopt, true, std::nullopt, "", std::nullopt, true},
+        {"true", true, true, std::nullopt, kType, std::nullopt, false},
+        {"false", false, true, std::nullopt, kType, std::nullopt, false},
+        {"0", std::nullopt, false, std::nullopt, kType, std::nullopt, false},
+        {"[]", std::nullopt, false, std::vector<std::uint8_t>{}, "", std::vector<std::string>{},
+         true},
+        {"[0, 1, 255]", std::nullopt, false, std::vector<std::uint8_t>{0, 1, 255}, "", std::nullopt,
+         false},
+        {"[0, 256]", std::nullopt, false, std::nullopt, "`[1]`: a byte is a number from 0 to 255",
+         std::nullopt, false},
+        {"[1, -1]", std::nullopt, false, std::nullopt, std::string("`[1]`: ") + kType, std::nullopt,
+         false},
+        {"[1.5]", std::nullopt, false, std::nullopt, std::string("`[0]`: ") + kType, std::nullopt,
+         false},
+        {"[\"1\"]", std::nullopt, false, std::nullopt, std::string("`[0]`: ") + kType,
+         std::vector<std::string>{"1"}, true},
+        {"[\"a\", \"\\u00e9/\"]", std::nullopt, false, std::nullopt, std::string("`[0]`: ") + kType,
+         std::vector<std::string>{"a", "\xc3\xa9/"}, true},
+        {"[\"a\", null]", std::nullopt, false, std::nullopt, std::string("`[0]`: ") + kType,
+         std::nullopt, false},
+        {"\"abc\"", std::nullopt, false, std::nullopt, kType, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto args = CallArguments::from_json(std::string(R"({"k":)") + c.value + "}");
+        auto flag = args.optional_bool("cmd", "k");
+        ASSERT_EQ(flag.has_value(), c.flag_ok);
+        if (c.flag_ok) EXPECT_EQ(*flag, c.flag);
+        if (!c.flag_ok) EXPECT_EQ(flag.error(), invalid("k", kType));
+        auto bytes = args.optional_bytes("cmd", "k");
+        if (c.bytes_error.empty()) {
+            ASSERT_TRUE(bytes) << bytes.error();
+            EXPECT_EQ(*bytes, c.bytes);
+        } else {
+            ASSERT_FALSE(bytes);
+            EXPECT_EQ(bytes.error(), invalid("k", c.bytes_error));
+        }
+        auto texts = args.optional_texts("cmd", "k");
+        ASSERT_EQ(texts.has_value(), c.texts_ok) << (texts ? "" : texts.error());
+        if (c.texts_ok) EXPECT_EQ(*texts, c.texts);
+    }
+    auto empty = CallArguments::from_json("{}");
+    EXPECT_EQ(empty.optional_bool("cmd", "k").value(), std::nullopt);
+    EXPECT_EQ(empty.optional_bytes("cmd", "k").value(), std::nullopt);
+    EXPECT_EQ(empty.optional_texts("cmd", "k").value(), std::nullopt);
+}
+
+TEST(CallArguments, ResourcePairsAndPoints) {
+    const std::string not_pair = "expected [rid, kind]";
+    struct Case {
+        const char* value;
+        std::optional<ResourceRef> ref;
+        std::string ref_error;
+        std::optional<Point> point;
+        std::string point_error;
+    };
+    const Case cases[] = {
+        {R"([3, "Menu"])", ResourceRef{3, "Menu"}, "", std::nullopt, kType},
+        {R"([3])", std::nullopt, "`[]`: " + not_pair, std::nullopt, kType},
+        {R"([3, "Menu", 1])", std::nullopt, "`[]`: " + not_pair, std::nullopt, kType},
+        {R"(["Menu", 3])", std::nullopt, std::string("`[0]`: ") + kType, std::nullopt, kType},
+        {R"([-1, "Menu"])", std::nullopt, std::string("`[0]`: ") + kType, std::nullopt, kType},
+        {R"({"x": 1.5, "y": -2})", std::nullopt, kType, Point{1.5, -2}, ""},
+        {R"({"y": 2, "x": 1, "x": 9, "z": "no"})", std::nullopt, kType, Point{1, 2}, ""},
+        {R"({"x": 1})", std::nullopt, kType, std::nullopt, "`y`: a value is required here"},
+        {R"({"x": "1", "y": 2})", std::nullopt, kType, std::nullopt, std::string("`x`: ") + kType},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto args = CallArguments::from_json(std::string(R"({"k":)") + c.value + "}");
+        auto ref = args.optional_resource("cmd", "k");
+        if (c.ref_error.empty()) {
+            ASSERT_TRUE(ref) << ref.error();
+            EXPECT_EQ(*ref, c.ref);
+        } else {
+            ASSERT_FALSE(ref);
+            // A pair's own fault names the pair itself; `[]` above stands for that.
+            std::string reason = c.ref_error;
+            if (reason.starts_with("`[]`: ")) reason = reason.substr(6);
+            EXPECT_EQ(ref.error(), invalid("k", reason));
+        }
+        auto point = args.optional_point("cmd", "k");
+        if (c.point_error.empty()) {
+            ASSERT_TRUE(point) << point.error();
+            EXPECT_EQ(*point, c.point);
+        } else {
+            ASSERT_FALSE(point);
+            EXPECT_EQ(point.error(), invalid("k", c.point_error));
+        }
+    }
+    auto list =
+        CallArguments::from_json(R"({"items":[[1,"MenuItem"],[2,"Check"]],"bad":[[1,"a"],[2]]})");
+    auto refs = list.optional_resources("cmd", "items");
+    ASSERT_TRUE(refs) << refs.error();
+    EXPECT_EQ(*refs, (std::vector<ResourceRef>{{1, "MenuItem"}, {2, "Check"}}));
+    EXPECT_EQ(list.optional_resources("cmd", "bad").error(), invalid("bad", "`[1]`: " + not_pair));
+}
+
+TEST(CallArguments, NestedItemOptions) {
+    auto args = CallArguments::from_json(R"({"options": {
+        "id": "file", "text": "File", "enabled": false, "accelerator": null, "unknown": [1],
+        "items": [
+            {"kind": "MenuItem", "id": "open", "accelerator": "<Control>o", "checked": true},
+            [7, "Check"],
+            {"kind": "Submenu", "text": "Recent", "items": [{"kind": "Icon", "icon": 4}]},
+            {"kind": "Predefined", "item": "Quit", "kind": "ignored"}
+        ]}})");
+    auto options = args.optional_item_options("plugin:menu|new", "options");
+    ASSERT_TRUE(options) << options.error();
+    ASSERT_TRUE(options->has_value());
+    const ItemOptions& top = **options;
+    EXPECT_EQ(top.id, "file");
+    EXPECT_EQ(top.text, "File");
+    EXPECT_EQ(top.enabled, false);
+    EXPECT_EQ(top.accelerator, std::nullopt);
+    ASSERT_TRUE(top.items);
+    ASSERT_EQ(top.items->size(), 4u);
+    const auto& items = *top.items;
+    EXPECT_EQ(items[0].kind, "MenuItem");
+    EXPECT_EQ(items[0].options.id, "open");
+    EXPECT_EQ(items[0].options.accelerator, "<Control>o");
+    EXPECT_EQ(items[0].options.checked, true);
+    EXPECT_EQ(items[1].existing, (ResourceRef{7, "Check"}));
+    EXPECT_EQ(items[2].kind, "Submenu");
+    ASSERT_TRUE(items[2].options.items);
+    ASSERT_EQ(items[2].options.items->size(), 1u);
+    EXPECT_EQ((*items[2].options.items)[0].options.icon, 4u);
+    EXPECT_EQ(items[3].kind, "Predefined");
+    EXPECT_EQ(items[3].options.item, "Quit");
+
+    // A fault anywhere inside names its place.
+    const std::pair<const char*, std::string> faults[] = {
+        {R"({"options": 5})", kType},
+        {R"({"options": {"enabled": "yes"}})", std::string("`enabled`: ") + kType},
+        {R"({"options": {"icon": -1}})", std::string("`icon`: ") + kType},
+        {R"({"options": {"items": [{"text": "no kind"}]}})",
+         "`items[0].kind`: a value is required here"},
+        {R"({"options": {"items": [{"kind": null}]}})",
+         "`items[0].kind`: a value is required here"},
+        {R"({"options": {"items": ["MenuItem"]}})",
+         "`items[0]`: expected {kind, ...options} or [rid, kind]"},
+        {R"({"options": {"items": [{"kind": "Submenu", "items": [[1]]}]}})",
+         "`items[0].items[0]`: expected [rid, kind]"},
+        {R"({"options": {"items": [{"kind": "Submenu", "items": [{"kind": 1}]}]}})",
+         std::string("`items[0].items[0].kind`: ") + kType},
+    };
+    for (const auto& [body, reason] : faults) {
+        SCOPED_TRACE(body);
+        auto bad = CallArguments::from_json(body).optional_item_options("cmd", "options");
+        ASSERT_FALSE(bad);
+        EXPECT_EQ(bad.error(), invalid("options", reason));
+    }
+    EXPECT_EQ(CallArguments::from_json("{}").optional_item_options("cmd", "options").value(),
+              std::nullopt);
+    // Every structured kind reports a raw body and a malformed one as the scalar kinds do.
+    auto raw = CallArguments::from_bytes("\x01");
+    EXPECT_TRUE(raw.optional_bytes("cmd", "k").error().ends_with("used a bytes payload"));
+    auto broken = CallArguments::from_json(R"({"k":[1,}")");
+    EXPECT_TRUE(broken.optional_item_options("cmd", "k")
+                    .error()
+                    .starts_with("invalid args for command `cmd`: "));
+}
+
 }  // namespace
 }  // namespace korvi::fw

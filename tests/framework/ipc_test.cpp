@@ -45,7 +45,7 @@ AppOptions ipc_options(std::string page_body) {
                                      "plugin:app|version",
                                      "plugin:app|identifier",
                                      "plugin:app|framework_version",
-                                     "plugin:window|inner_size"};
+                                     "plugin:tray|new"};
     options.handler = [](CallPtr call) {
         const auto& name = call->command();
         if (name == "echo") {
@@ -81,7 +81,7 @@ TEST(Ipc, AnswersFailuresAndRefusalsReachThePage) {
     out.fail = await settle(api.invoke('fail'));
     out.not_mine = await settle(api.invoke('not_mine', {}));
     out.refused = await settle(api.invoke('secret', {}));
-    out.unknown_core = await settle(api.invoke('plugin:window|inner_size', {}));
+    out.unknown_core = await settle(api.invoke('plugin:tray|new', {}));
     out.refused_core = await settle(api.invoke('plugin:window|set_size', {}));
     out.name = await settle(api.invoke('plugin:app|name'));
     out.version = await settle(api.invoke('plugin:app|version'));
@@ -102,7 +102,7 @@ TEST(Ipc, AnswersFailuresAndRefusalsReachThePage) {
     EXPECT_EQ(out["fail"], json({{"error", "fail: it went wrong"}}));
     EXPECT_EQ(out["not_mine"], json({{"error", "Command not_mine not found"}}));
     EXPECT_EQ(out["refused"], json({{"error", "Command secret not allowed by ACL"}}));
-    EXPECT_EQ(out["unknown_core"], json({{"error", "Command plugin:window|inner_size not found"}}));
+    EXPECT_EQ(out["unknown_core"], json({{"error", "Command plugin:tray|new not found"}}));
     EXPECT_EQ(out["refused_core"],
               json({{"error", "Command plugin:window|set_size not allowed by ACL"}}));
     EXPECT_EQ(out["name"], json({{"ok", "Test-app"}}));

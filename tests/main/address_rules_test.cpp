@@ -41,22 +41,31 @@ TEST(StartAddress, AcceptsOnlyAnHttpsFirstArgumentOnTheStartHost) {
     }
 }
 
-TEST(LoadTarget, HttpAddressesAreParsedAndAnythingElseOpensTheStubPage) {
-    auto external = choose_load_target("https://www.korvi.ir/app/lantel?standalone=1");
-    ASSERT_TRUE(external.has_value());
-    ASSERT_TRUE(std::holds_alternative<fw::ExternalUrl>(*external));
-    EXPECT_EQ(std::get<fw::ExternalUrl>(*external).href,
-              "https://www.korvi.ir/app/lantel?standalone=1");
+TEST(LoadTarget, WebAddressesAreParsedAndAnythingElseOpensTheStubPage) {
+    // Every form the start-address rule accepts opens the address itself.
+    const std::pair<const char*, const char*> external[] = {
+        {"https://www.korvi.ir/app/lantel?standalone=1",
+         "https://www.korvi.ir/app/lantel?standalone=1"},
+        {"https://WWW.korvi.ir", "https://www.korvi.ir/"},
+        {"HTTPS://www.korvi.ir/app/lantel", "https://www.korvi.ir/app/lantel"},
+        {"Https://www.korvi.ir/app/lantel", "https://www.korvi.ir/app/lantel"},
+        {" https://www.korvi.ir/app/lantel", "https://www.korvi.ir/app/lantel"},
+        {"http://www.korvi.ir/x", "http://www.korvi.ir/x"},
+    };
+    for (const auto& [address, href] : external) {
+        auto target = choose_load_target(address);
+        ASSERT_TRUE(target.has_value()) << address;
+        ASSERT_TRUE(std::holds_alternative<fw::ExternalUrl>(*target)) << address;
+        EXPECT_EQ(std::get<fw::ExternalUrl>(*target).href, href);
+        EXPECT_TRUE(is_web_address(address)) << address;
+    }
 
-    auto normalised = choose_load_target("https://WWW.korvi.ir");
-    ASSERT_TRUE(normalised.has_value());
-    EXPECT_EQ(std::get<fw::ExternalUrl>(*normalised).href, "https://www.korvi.ir/");
-
-    for (const char* address : {"", "htt", "HTTPS://www.korvi.ir/app/lantel", "ftp://x/"}) {
+    for (const char* address : {"", "htt", "ftp://x/", "HTTP", "httpfoo:opaque"}) {
         auto asset = choose_load_target(address);
         ASSERT_TRUE(asset.has_value()) << address;
         ASSERT_TRUE(std::holds_alternative<fw::AppAsset>(*asset)) << address;
         EXPECT_EQ(std::get<fw::AppAsset>(*asset).path, "index.html");
+        EXPECT_FALSE(is_web_address(address)) << address;
     }
 
     for (const char* address : {"httpx", "http", "https://"}) {

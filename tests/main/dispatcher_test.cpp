@@ -110,8 +110,8 @@ TEST(Dispatcher, TakesArgumentsInTableOrderAndAnswersTheFirstFailure) {
          "failure invalid args `text` for command `tts_speak`: command tts_speak missing "
          "required key text"},
         {"tts_speak", R"({"text":"salam","rate":"fast"})", {"text", "lang", "rate"}, ""},
-        {"korvi_gate_open", "{}", {"window"}, "value null"},
-        {"korvi_app_ready", "[]", {"window"}, "value null"},
+        {"korvi_gate_open", "{}", {"window", "origin"}, "value null"},
+        {"korvi_app_ready", "[]", {"window", "origin"}, "value null"},
     };
     RecordingApp app;
     for (const Case& c : cases) {
@@ -146,6 +146,28 @@ TEST(Dispatcher, ARawBytePayloadFailsOnTheFirstKeyedArgument) {
         std::make_shared<TestCall>("korvi_app_ready", fw::CallArguments::from_bytes("xyz"), window);
     ASSERT_TRUE(dispatch_command(ready));
     EXPECT_EQ(ready->answer(), "value null");
+}
+
+TEST(Dispatcher, GuardedCommandsJudgeTheCallingFrame) {
+    // The main window shows the own page; the calls come from a sub-domain iframe in it.
+    auto window = std::make_shared<RecordingWindow>("main", "https://www.korvi.ir/app/lantel");
+    const std::pair<const char*, const char*> cases[] = {
+        {"korvi_gate_open", "failure gate: not the application's own page"},
+        {"korvi_gate_show", "failure gate: not the application's own page"},
+        {"korvi_app_ready", "failure ready: not the application's own page"},
+        {"korvi_signin_state", "failure no"},
+        {"korvi_signin_mint", "failure no"},
+        {"korvi_signin_share", "failure no"},
+        {"korvi_signin_forget_here", "failure no"},
+    };
+    for (const auto& [command, refusal] : cases) {
+        auto call = std::make_shared<TestCall>(
+            command, fw::CallArguments::from_json(R"({"access":"a","ticket":"t"})"), window);
+        call->frame_origin = "https://sub.korvi.ir";
+        ASSERT_TRUE(dispatch_command(call));
+        EXPECT_EQ(call->answer(), refusal) << command;
+    }
+    EXPECT_TRUE(window->operations.empty());
 }
 
 TEST(Dispatcher, TaskCommandsAnswerFromTheRunTime) {

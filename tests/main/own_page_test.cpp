@@ -32,8 +32,34 @@ TEST(OwnPage, OnlyTheMainWindowOnAnHttpsPageOfTheStartHost) {
         {"korvi-battle-1", "https://www.korvi.ir/app/lantel", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(is_own_page_address(c.label, c.address), c.own)
+        EXPECT_EQ(is_own_page_address(c.label, c.address, "https://www.korvi.ir"), c.own)
             << c.label << " " << c.address.value_or("(unreadable)");
+    }
+}
+
+TEST(OwnPage, TheCallingFrameMustBeOnTheStartHostToo) {
+    // The main window shows the own page; the call comes from a frame with this origin.
+    struct Case {
+        std::string frame_origin;
+        bool own;
+    };
+    const Case cases[] = {
+        {"https://www.korvi.ir", true},
+        {"https://www.korvi.ir:8443", true},
+        {"https://WWW.korvi.ir", true},
+        {"https://sub.korvi.ir", false},
+        {"https://mivo.korvi.ir", false},
+        {"https://korvi.ir", false},
+        {"https://sub.www.korvi.ir", false},
+        {"http://www.korvi.ir", false},
+        {"korvi-asset://localhost", false},
+        {"null", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_own_page_address("main", "https://www.korvi.ir/app/lantel", c.frame_origin),
+                  c.own)
+            << c.frame_origin;
     }
 }
 

@@ -40,6 +40,10 @@ class TestCall : public fw::Call {
         asked("window");
         return window_;
     }
+    const std::string& origin() const override {
+        asked("origin");
+        return frame_origin;
+    }
     std::expected<std::string, std::string> text(std::string_view key) const override {
         asked(key);
         return arguments_.text(command_, key);
@@ -64,11 +68,49 @@ class TestCall : public fw::Call {
         asked(key);
         return arguments_.optional_count(command_, key);
     }
+    std::expected<std::optional<bool>, std::string> optional_bool(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_bool(command_, key);
+    }
+    std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_bytes(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_bytes(command_, key);
+    }
+    std::expected<std::optional<std::vector<std::string>>, std::string> optional_texts(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_texts(command_, key);
+    }
+    std::expected<std::optional<fw::ResourceRef>, std::string> optional_resource(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_resource(command_, key);
+    }
+    std::expected<std::optional<std::vector<fw::ResourceRef>>, std::string> optional_resources(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_resources(command_, key);
+    }
+    std::expected<std::optional<fw::Point>, std::string> optional_point(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_point(command_, key);
+    }
+    std::expected<std::optional<fw::ItemOptions>, std::string> optional_item_options(
+        std::string_view key) const override {
+        asked(key);
+        return arguments_.optional_item_options(command_, key);
+    }
     void reply(fw::CommandResult result) override {
         std::lock_guard lock(mutex_);
         ++replies_;
         if (replies_ == 1) answer_.set_value(std::move(result));
     }
+
+    // The calling frame's own origin: by default a top page on the platform's web host.
+    std::string frame_origin = "https://www.korvi.ir";
 
     // The answer as "value <json>" or "failure <text>", waiting for it up to a generous
     // deadline; "no answer" when none came.

@@ -82,25 +82,35 @@ TEST(WindowCtl, OnlyTheCountingStepDecidesTheAnswer) {
     }
 }
 
+// The origin of a frame on the platform's web host.
+constexpr std::string_view kOwnFrame = "https://www.korvi.ir";
+
 TEST(GateCommands, ShowTheOwnPageAndRefuseEveryOtherPage) {
     RecordingWindow own("main", "https://www.korvi.ir/app/lantel");
-    EXPECT_EQ(answer_text(gate_show_window(own)), "null");
-    EXPECT_EQ(answer_text(app_ready(own)), "null");
+    EXPECT_EQ(answer_text(gate_show_window(own, kOwnFrame)), "null");
+    EXPECT_EQ(answer_text(app_ready(own, kOwnFrame)), "null");
     EXPECT_EQ(own.operations, (Ops{"show"}));
 
     RecordingWindow failing("main", "https://www.korvi.ir/app/lantel");
     failing.failures = {{"show", "window is gone"}};
-    EXPECT_EQ(answer_text(gate_show_window(failing)), "failure: window is gone");
+    EXPECT_EQ(answer_text(gate_show_window(failing, kOwnFrame)), "failure: window is gone");
 
     RecordingWindow panel("korvi-battle-1", "https://www.korvi.ir/app/lantel");
     RecordingWindow foreign("main", "https://mivo.korvi.ir/app/lantel");
     for (RecordingWindow* window : {&panel, &foreign}) {
-        EXPECT_EQ(answer_text(gate_show_window(*window)),
+        EXPECT_EQ(answer_text(gate_show_window(*window, kOwnFrame)),
                   "failure: gate: not the application's own page");
-        EXPECT_EQ(answer_text(app_ready(*window)),
+        EXPECT_EQ(answer_text(app_ready(*window, kOwnFrame)),
                   "failure: ready: not the application's own page");
         EXPECT_TRUE(window->operations.empty());
     }
+    // A sub-domain iframe inside the own page.
+    RecordingWindow framed("main", "https://www.korvi.ir/app/lantel");
+    EXPECT_EQ(answer_text(gate_show_window(framed, "https://sub.korvi.ir")),
+              "failure: gate: not the application's own page");
+    EXPECT_EQ(answer_text(app_ready(framed, "https://sub.korvi.ir")),
+              "failure: ready: not the application's own page");
+    EXPECT_TRUE(framed.operations.empty());
 }
 
 }  // namespace

@@ -94,8 +94,21 @@ TEST(SetupStep, BuildsTheMainWindowWithItsSlotsAndHooks) {
     EXPECT_EQ(app.windows["main"]->operations, (Ops{"hook", "hook"}));
 }
 
-TEST(SetupStep, AnAddressNotBeginningWithHttpOpensTheStubPageWithoutThePermissionHook) {
-    for (const char* start : {"HTTPS://www.korvi.ir/app/lantel", "ws"}) {
+TEST(SetupStep, AStartAddressInCapitalsOrAfterABlankOpensTheAddressWithBothHooks) {
+    for (const char* start : {"HTTPS://www.korvi.ir/app/lantel", "Https://www.korvi.ir/app/lantel",
+                              " https://www.korvi.ir/app/lantel"}) {
+        RecordingApp app;
+        ASSERT_TRUE(setup_app(app, "Lantel", start).has_value());
+        ASSERT_EQ(app.built.size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<fw::ExternalUrl>(app.built[0].content)) << start;
+        EXPECT_EQ(std::get<fw::ExternalUrl>(app.built[0].content).href,
+                  "https://www.korvi.ir/app/lantel");
+        EXPECT_EQ(app.windows["main"]->operations, (Ops{"hook", "hook"})) << start;
+    }
+}
+
+TEST(SetupStep, AnAddressThatIsNoWebAddressOpensTheStubPageWithoutThePermissionHook) {
+    for (const char* start : {"ws", "HTTP", "ftp://www.korvi.ir/app/lantel"}) {
         RecordingApp app;
         ASSERT_TRUE(setup_app(app, "Lantel", start).has_value());
         ASSERT_EQ(app.built.size(), 1u);

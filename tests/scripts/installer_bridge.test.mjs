@@ -642,3 +642,137 @@ test("the page-script text the build embeds carries this bridge as tested here",
   }
   assert.ok(readFileSync(embedded, "utf8").includes(bridgeText));
 });
+
+// A shell stand-in with one staging slot, as the real one has: begin starts a new file,
+// chunks append to it, install takes it.
+function oneSlotShell({ install = () => null, cancel = () => null } = {}) {
+  const installed = [];
+  let current = null;
+  const shell = {
+    korvi_dorvan_begin: (args) => {
+      current = { name: args.filename, chunks: [] };
+      return `/tmp/korvi-dorvan/${args.filename}`;
+    },
+    korvi_dorvan_chunk: (args) => {
+      if (!current) throw "no download in progress";
+      current.chunks.push(Buffer.from(args.data, "base64"));
+      return current.chunks.reduce((sum, chunk) => sum + chunk.length, 0);
+    },
+    korvi_dorvan_install: () => {
+      if (!current) throw "no download in progress";
+      installed.push({ name: current.name, bytes: Buffer.concat(current.chunks) });
+      const path = `/home/u/Applications/${current.name}`;
+      current = null;
+      return install() ?? { exit: 0, path };
+    },
+    korvi_dorvan_cancel: () => {
+      current = null;
+      return cancel();
+    },
+  };
+  return { shell, installed };
+}
+
+function piecesOf(bytes, size = 100_000) {
+  const pieces = [];
+  for (let at = 0; at < bytes.length; at += size) pieces.push(bytes.subarray(at, at + size));
+  return pieces;
+}
+
+test("jobs started together run one after another, each file intact", async () => {
+  const one = bytesOf(3 * MiB, 1);
+  const two = bytesOf(3 * MiB + 5, 2);
+  const urls = { one: `${ORIGIN}/files/one.AppImage`, two: `${ORIGIN}/files/two.AppImage` };
+  const firstInstall = deferred();
+  let installs = 0;
+  const { shell, installed } = oneSlotShell({ install: () => (++installs === 1 ? firstInstall.promise : null) });
+  const page = makePage({
+    shell,
+    downloads: { [urls.one]: { pieces: piecesOf(one) }, [urls.two]: { pieces: piecesOf(two) } },
+  });
+  page.send(install("one", urls.one));
+  page.send(install("two", urls.two));
+  await settle(400);
+
+  // The second waits until the first one's install has answered.
+  assert.equal(page.lastState("one").state, "installing");
+  assert.deepEqual(page.fetches.map((f) => f.address), [urls.one]);
+  firstInstall.resolve({ exit: 0, path: "/home/u/Applications/one.AppImage" });
+  await settle(400);
+
+  assert.deepEqual(page.states("one"), ["downloading", "verifying", "installing", "installed"]);
+  assert.deepEqual(page.states("two"), ["downloading", "verifying", "installing", "installed"]);
+  assert.deepEqual(installed.map((f) => f.name), ["one.AppImage", "two.AppImage"]);
+  assert.ok(installed[0].bytes.equals(Buffer.from(one)), "first file intact");
+  assert.ok(installed[1].bytes.equals(Buffer.from(two)), "second file intact");
+  const order = page.commands();
+  assert.equal(order.indexOf("korvi_dorvan_begin", 1), order.indexOf("korvi_dorvan_install") + 1);
+});
+
+test("a waiting job's cancel ends it at once and leaves the running job alone", async () => {
+  for (const abortSupport of [true, false]) {
+    const urls = {
+      run: `${ORIGIN}/files/run.AppImage`,
+      wait: `${ORIGIN}/files/wait.AppImage`,
+      after: `${ORIGIN}/files/after.AppImage`,
+    };
+    let body;
+    const { shell, installed } = oneSlotShell();
+    const page = makePage({
+      abortSupport,
+      shell,
+      downloads: {
+        [urls.run]: (options) => {
+          body = bodyStream([bytesOf(100, 1)], { manual: true, signal: options.signal });
+          return Promise.resolve(new Response(body.stream, { status: 200 }));
+        },
+        [urls.wait]: { pieces: [bytesOf(100, 2)] },
+        [urls.after]: { pieces: [bytesOf(100, 3)] },
+      },
+    });
+    page.send(install("run", urls.run));
+    page.send(install("wait", urls.wait));
+    page.send(install("after", urls.after));
+    await settle();
+    page.send({ korviDorvan: 1, op: "cancel", key: "wait" });
+    await settle();
+
+    const what = `abort support ${abortSupport}`;
+    assert.deepEqual(page.states("wait"), ["downloading", "cancelled"], what);
+    assert.equal(page.lastState("wait").reason, abortSupport ? "This operation was aborted" : "cancelled", what);
+    assert.ok(!page.commands().includes("korvi_dorvan_cancel"), what);
+    assert.equal(page.lastState("run").state, "downloading", what);
+
+    body.next();
+    await settle();
+    body.next(); // end of the running job's stream
+    await settle(100);
+    assert.deepEqual(installed.map((f) => f.name), ["run.AppImage", "after.AppImage"], what);
+    assert.equal(page.lastState("after").state, "installed", what);
+    assert.ok(!page.fetches.some((f) => f.address === urls.wait), what);
+  }
+});
+
+test("the next job begins only once a failed job's staging is discarded", async () => {
+  const urls = { bad: `${ORIGIN}/files/bad.AppImage`, next: `${ORIGIN}/files/next.AppImage` };
+  const discard = deferred();
+  const { shell, installed } = oneSlotShell({ cancel: () => discard.promise });
+  const page = makePage({
+    shell: { ...shell, korvi_dorvan_chunk: () => Promise.reject("No space left on device (os error 28)") },
+    downloads: { [urls.bad]: { pieces: [bytesOf(10)] }, [urls.next]: { pieces: [bytesOf(10)] } },
+  });
+  page.send(install("bad", urls.bad));
+  page.send(install("next", urls.next));
+  await settle(50);
+  assert.equal(page.lastState("bad").state, "failed");
+  assert.deepEqual(page.fetches.map((f) => f.address), [urls.bad]);
+
+  discard.resolve(null);
+  await settle(50);
+  assert.deepEqual(
+    page.commands().filter((c) => c !== "korvi_dorvan_chunk"),
+    ["korvi_dorvan_begin", "korvi_dorvan_cancel", "korvi_dorvan_begin", "korvi_dorvan_cancel"]
+  );
+  assert.equal(page.fetches.length, 2);
+  assert.deepEqual(installed, []);
+});

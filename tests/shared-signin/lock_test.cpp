@@ -156,6 +156,24 @@ TEST(DeviceLock, JudgesAnExistingFileByItsAge) {
     }
 }
 
+// A leftover of a run under sudo, say: inside our own folder it ages out like any other.
+TEST(DeviceLock, ALockFileOfAnotherOwnerIsJudgedByItsAge) {
+    for (auto [age, taken] : {std::pair{21s, true}, std::pair{19s, false}}) {
+        TempDir temp;
+        testing::write_file(temp / "device.lock", "4242\n");
+        ASSERT_EQ(::chown((temp / "device.lock").c_str(), 12345, 12345), 0);
+        age_file(temp / "device.lock", age);
+        auto lock = acquire_device_lock(temp.path(), kShortWait);
+        ASSERT_EQ(lock.has_value(), taken) << "age " << age.count() << " s";
+        if (taken) {
+            EXPECT_EQ(testing::read_file(temp / "device.lock"), std::to_string(::getpid()) + "\n");
+        } else {
+            EXPECT_EQ(lock.error().kind, LockError::Kind::TimedOut);
+            EXPECT_EQ(testing::read_file(temp / "device.lock"), "4242\n");
+        }
+    }
+}
+
 TEST(DeviceLock, StaleEntryThatCannotBeRemovedStillEndsWithinTheWait) {
     TempDir temp;
     // A non-empty directory in the lock file's place: old, yet unlink always fails.

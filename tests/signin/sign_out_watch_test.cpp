@@ -190,15 +190,42 @@ TEST_F(SignOutWatch, LeavesANewMarkerAloneWhileThisProcessSignsOutByItself) {
 
 TEST_F(SignOutWatch, FocusGainedChecksAndOtherEventsDoNothing) {
     write_marker("77");
-    TestWindow window;
+    auto window = std::make_shared<TestWindow>();
     CapturedStderr log;
     for (auto kind : {fw::WindowEvent::Kind::FocusLost, fw::WindowEvent::Kind::CloseRequested,
                       fw::WindowEvent::Kind::Destroyed})
         recheck_on_focus(window, kAddress, fw::WindowEvent{kind});
-    EXPECT_TRUE(window.operations().empty());
     recheck_on_focus(window, kAddress, fw::WindowEvent{fw::WindowEvent::Kind::FocusGained});
+    ASSERT_TRUE(window->wait_operations(2, 20s));
     EXPECT_EQ(log.finish(), kReactionLine);
-    EXPECT_EQ(window.operations(), (std::vector<std::string>{"clear", "navigate " + kAddress}));
+    EXPECT_EQ(window->operations(), (std::vector<std::string>{"clear", "navigate " + kAddress}));
+}
+
+TEST_F(SignOutWatch, TheFocusCheckLeavesTheThreadThatDeliversTheEvent) {
+    // Focus events come inside a GTK signal handler on the main thread, and clearing the
+    // browsing data waits for the engine: run there, that wait would nest the main loop.
+    // The listener must return while the clearing is still going on, elsewhere.
+    write_marker("78");
+    auto window = std::make_shared<TestWindow>();
+    std::promise<void> returned;
+    std::shared_future<void> listener_returned = returned.get_future().share();
+    std::atomic<bool> cleared = false;
+    std::thread::id clearing_thread;
+    window->while_clearing = [&] {
+        clearing_thread = std::this_thread::get_id();
+        // Held until the listener has returned; the bound only ends a check that never
+        // leaves the listener.
+        (void)listener_returned.wait_for(20s);
+        cleared = true;
+    };
+    CapturedStderr log;
+    recheck_on_focus(window, kAddress, fw::WindowEvent{fw::WindowEvent::Kind::FocusGained});
+    EXPECT_FALSE(cleared.load()) << "the listener waited for the clearing";
+    returned.set_value();
+    ASSERT_TRUE(window->wait_operations(2, 20s));
+    EXPECT_NE(clearing_thread, std::this_thread::get_id());
+    EXPECT_EQ(log.finish(), kReactionLine);
+    EXPECT_EQ(window->operations(), (std::vector<std::string>{"clear", "navigate " + kAddress}));
 }
 
 TEST_F(SignOutWatch, WatcherReactsOnceToAMarkerWrittenLaterAndEndsWithTheWindow) {
@@ -233,6 +260,7 @@ TEST_F(SignOutWatch, StartRegistersOneFocusListenerAndAThreadThatLetsGoOfTheWind
     write_marker("9001");
     CapturedStderr log;
     window->emit(fw::WindowEvent::Kind::FocusGained);
+    ASSERT_TRUE(window->wait_operations(2, 20s));
     EXPECT_EQ(log.finish(), kReactionLine);
     EXPECT_EQ(window->operations(), (std::vector<std::string>{"clear", "navigate " + kAddress}));
 

@@ -30,10 +30,13 @@ const std::string kAccess = "page-access-token-0123";
 const std::string kUser = "user-8086";
 const std::string kStartUrl(build::kStartUrl);
 
-bool own_page_yes(fw::Window&) {
-    return true;
+// The calling frame's origin the commands hand to the own-page test.
+constexpr std::string_view kFrame = "https://www.korvi.ir";
+
+bool own_page_yes(fw::Window&, std::string_view frame_origin) {
+    return frame_origin == kFrame;
 }
-bool own_page_no(fw::Window&) {
+bool own_page_no(fw::Window&, std::string_view) {
     return false;
 }
 
@@ -82,11 +85,13 @@ TEST_F(SigninCommands, GuardComesFirstWhateverTheSwitchAndArguments) {
         if (!on) switch_off();
         TestWindow window;
         CapturedStderr log;
-        EXPECT_EQ(text_of(signin_state(own_page_no, window)), "failure no");
-        EXPECT_EQ(text_of(signin_mint(own_page_no, window, "", server.origin())), "failure no");
-        EXPECT_EQ(text_of(signin_share(own_page_no, window, kTicket, server.origin())),
+        EXPECT_EQ(text_of(signin_state(own_page_no, window, kFrame)), "failure no");
+        EXPECT_EQ(text_of(signin_mint(own_page_no, window, kFrame, "", server.origin())),
                   "failure no");
-        EXPECT_EQ(text_of(signin_forget_here(own_page_no, window, server.origin())), "failure no");
+        EXPECT_EQ(text_of(signin_share(own_page_no, window, kFrame, kTicket, server.origin())),
+                  "failure no");
+        EXPECT_EQ(text_of(signin_forget_here(own_page_no, window, kFrame, server.origin())),
+                  "failure no");
         EXPECT_EQ(log.finish(), "");
         EXPECT_TRUE(window.operations().empty());
     }
@@ -116,7 +121,7 @@ TEST_F(SigninCommands, StateReadsTheKeyringOnly) {
         if (!c.on) switch_value.emplace("KORVI_SHARED_SIGNIN", "0");
         TestWindow window;
         CapturedStderr log;
-        EXPECT_EQ(text_of(signin_state(own_page_yes, window)), c.answer);
+        EXPECT_EQ(text_of(signin_state(own_page_yes, window, kFrame)), c.answer);
         EXPECT_EQ(log.finish(), "");
     }
     EXPECT_TRUE(server.seen().empty());
@@ -126,7 +131,7 @@ TEST_F(SigninCommands, StateReadsTheKeyringOnly) {
 TEST_F(SigninCommands, MintStoresTheSessionOfThePagesAccessToken) {
     TestWindow window;
     CapturedStderr log;
-    EXPECT_EQ(text_of(signin_mint(own_page_yes, window, kAccess, server.origin())), "true");
+    EXPECT_EQ(text_of(signin_mint(own_page_yes, window, kFrame, kAccess, server.origin())), "true");
     std::string lines = log.finish();
     EXPECT_EQ(lines, "[korvi-signin] mint: shared record written\n");
     EXPECT_EQ(server.seen_paths(),
@@ -142,7 +147,8 @@ TEST_F(SigninCommands, MintStoresTheSessionOfThePagesAccessToken) {
 TEST_F(SigninCommands, ShareAdoptsTheGivenTicket) {
     TestWindow window;
     CapturedStderr log;
-    EXPECT_EQ(text_of(signin_share(own_page_yes, window, kTicket, server.origin())), "true");
+    EXPECT_EQ(text_of(signin_share(own_page_yes, window, kFrame, kTicket, server.origin())),
+              "true");
     EXPECT_EQ(log.finish(), "[korvi-signin] adopt: shared record written\n");
     EXPECT_EQ(server.seen_paths(), std::vector<std::string>{"/api/sso/client-session"});
     EXPECT_EQ(server.seen()[0].body, R"({"ticket":")" + kTicket + R"("})");
@@ -176,8 +182,9 @@ TEST_F(SigninCommands, MintAndShareAnswerTheOperationsWords) {
                        c.session_status.empty() ? 200 : std::stoi(c.session_status), "{}");
         TestWindow window;
         CapturedStderr log;
-        auto result = c.share ? signin_share(own_page_yes, window, c.credential, per_case.origin())
-                              : signin_mint(own_page_yes, window, c.credential, per_case.origin());
+        auto result =
+            c.share ? signin_share(own_page_yes, window, kFrame, c.credential, per_case.origin())
+                    : signin_mint(own_page_yes, window, kFrame, c.credential, per_case.origin());
         log.finish();
         EXPECT_EQ(text_of(result), c.answer);
         EXPECT_FALSE(stored().has_value());
@@ -188,8 +195,8 @@ TEST_F(SigninCommands, MintAndShareAnswerFalseWithTheSwitchOffBeforeLookingAtThe
     switch_off();
     TestWindow window;
     CapturedStderr log;
-    EXPECT_EQ(text_of(signin_mint(own_page_yes, window, "", server.origin())), "false");
-    EXPECT_EQ(text_of(signin_share(own_page_yes, window, "", server.origin())), "false");
+    EXPECT_EQ(text_of(signin_mint(own_page_yes, window, kFrame, "", server.origin())), "false");
+    EXPECT_EQ(text_of(signin_share(own_page_yes, window, kFrame, "", server.origin())), "false");
     EXPECT_EQ(log.finish(), "");
     EXPECT_TRUE(server.seen().empty());
     EXPECT_FALSE(std::filesystem::exists(dir));
@@ -222,7 +229,7 @@ TEST_F(SigninCommands, ForgetHereSignsThisWindowOutWithoutASecondReaction) {
     store_record();
     TestWindow window("main", "https://www.korvi.ir/app/lantel?page=3");
     CapturedStderr log;
-    EXPECT_EQ(text_of(signin_forget_here(own_page_yes, window, server.origin())), "true");
+    EXPECT_EQ(text_of(signin_forget_here(own_page_yes, window, kFrame, server.origin())), "true");
     std::int64_t marker = ss::read_signed_out_at(dir);
     EXPECT_GT(marker, 0);
     EXPECT_EQ(last_sign_out_seen(), marker);
@@ -246,7 +253,8 @@ TEST_F(SigninCommands, ForgetHereMeetsNoReactionFromAWatcherCheckingAllTheTime) 
     auto watcher = std::thread(sign_out_watcher, window, kStartUrl, std::chrono::microseconds(50));
     for (int round = 0; round < 10; ++round) {
         store_record();
-        EXPECT_EQ(text_of(signin_forget_here(own_page_yes, *window, server.origin())), "true");
+        EXPECT_EQ(text_of(signin_forget_here(own_page_yes, *window, kFrame, server.origin())),
+                  "true");
     }
     (void)window->close();
     watcher.join();
@@ -261,7 +269,7 @@ TEST_F(SigninCommands, ForgetHereWithTheSwitchOffStillSignsThisWindowOut) {
     TestWindow window;
     window.fail("clear");
     CapturedStderr log;
-    EXPECT_EQ(text_of(signin_forget_here(own_page_yes, window, server.origin())), "false");
+    EXPECT_EQ(text_of(signin_forget_here(own_page_yes, window, kFrame, server.origin())), "false");
     EXPECT_EQ(log.finish(), "[korvi-signin] forget: this app clears its cookies now\n");
     // The marker read after it (none here: 0) is stored all the same.
     EXPECT_EQ(last_sign_out_seen(), 0);
@@ -278,7 +286,8 @@ TEST_F(SigninCommands, ForgetHereThatCannotSignOutLeavesTheWindowAlone) {
     ASSERT_TRUE(holder.held());
     TestWindow window;
     CapturedStderr log;
-    EXPECT_EQ(text_of(signin_forget_here(own_page_yes, window, server.origin())), "failure busy");
+    EXPECT_EQ(text_of(signin_forget_here(own_page_yes, window, kFrame, server.origin())),
+              "failure busy");
     EXPECT_EQ(text_of(signin_forget(server.origin())), "failure busy");
     EXPECT_EQ(log.finish(), "[korvi-signin] forget: busy\n[korvi-signin] forget: busy\n");
     EXPECT_TRUE(window.operations().empty());

@@ -43,7 +43,10 @@ class TestWindow : public fw::Window {
         if (closed_) return std::unexpected(std::string("window " + label_ + " no longer exists"));
         return address_;
     }
-    fw::Status clear_browsing_data() override { return record("clear"); }
+    fw::Status clear_browsing_data() override {
+        if (while_clearing) while_clearing();
+        return record("clear");
+    }
     void with_webview(std::function<void(WebKitWebView*)>) override {}
     void on_event(std::function<void(const fw::WindowEvent&)> listener) override {
         std::lock_guard lock(mutex_);
@@ -63,6 +66,10 @@ class TestWindow : public fw::Window {
         std::lock_guard lock(mutex_);
         return listeners_.size();
     }
+
+    // Runs inside clear_browsing_data, on the caller's thread, before it is recorded; set it
+    // before the window is shared with other threads.
+    std::function<void()> while_clearing;
 
     void fail(const std::string& operation) {
         std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/os_error.hpp"
+#include "shared_signin/stale_lock.hpp"
 
 namespace korvi::shared_signin {
 namespace {
@@ -25,27 +26,10 @@ LockError io_error(int err) {
     return {LockError::Kind::Io, core::os_error_text(err)};
 }
 
-// The path must be the caller's own: not a symbolic link and owned by this user. Another
-// user could otherwise plant the directory (in a shared temporary directory) or the file.
+// The directory must be the caller's own: not a symbolic link and owned by this user.
+// Another user could otherwise plant it in a shared temporary directory.
 bool is_own(const struct stat& info) {
     return !S_ISLNK(info.st_mode) && info.st_uid == geteuid();
-}
-
-std::chrono::nanoseconds since_epoch(const timespec& t) {
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
-enum class Existing { Fresh, Stale, Foreign };
-
-// Judges the lock file that stands at `path` by its modification time alone.
-Existing judge_existing(const std::filesystem::path& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return Existing::Fresh;  // vanished meanwhile
-    if (!is_own(info)) return Existing::Foreign;
-    timespec now{};
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return Existing::Fresh;
-    auto age = since_epoch(now) - since_epoch(info.st_mtim);
-    return age > kStaleAge ? Existing::Stale : Existing::Fresh;
 }
 
 void write_process_id(int fd) {
@@ -100,16 +84,16 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
         }
         if (errno != EEXIST) return std::unexpected(io_error(errno));
 
-        switch (judge_existing(lock_path)) {
-            case Existing::Foreign:
-                return std::unexpected(io_error(EPERM));
-            case Existing::Stale:
-                // Retry at once; a stale file that cannot be removed is waited on like a
-                // fresh one, so the attempt still ends within the wait.
-                if (::unlink(lock_path.c_str()) == 0 || errno == ENOENT) continue;
-                break;
-            case Existing::Fresh:
-                break;
+        // The directory is ours and 0700, so a lock file in it is judged by its age alone,
+        // whoever owns it (say, a run under sudo left it behind). A link there was not made
+        // by any holder: refused.
+        auto judged = look_at_lock_file(lock_path);
+        if (judged && judged->is_link) return std::unexpected(io_error(EPERM));
+        if (judged && is_stale(*judged, kStaleAge)) {
+            // Retry at once when it is gone or another file took its place; a stale file
+            // that cannot be removed is waited on like a fresh one, so the attempt still
+            // ends within the wait.
+            if (remove_stale_lock(lock_path, *judged) != StaleRemoval::NotRemoved) continue;
         }
         if (std::chrono::steady_clock::now() - start >= wait)
             return std::unexpected(LockError{LockError::Kind::TimedOut, {}});

@@ -34,8 +34,9 @@ struct LockError {
 
 // Takes the device lock in `dir`, waiting up to `wait` while another holder's fresh lock
 // file exists (a lock file older than 20 s is stale and removed). Makes the directory
-// (0777, then narrowed to 0700). A directory or lock path that is a symbolic link or
-// belongs to another user is refused as an Io failure. Blocks the calling thread.
+// (0777, then narrowed to 0700). A directory that is a symbolic link or belongs to another
+// user, or a lock path that is a symbolic link, is refused as an Io failure; a lock file of
+// another owner is judged by its age like any other. Blocks the calling thread.
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& dir,
                                                          std::chrono::nanoseconds wait);
 

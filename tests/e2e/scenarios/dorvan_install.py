@@ -1,7 +1,8 @@
 """The catalogue page's installer bridge against the real shell: install jobs download from
 the test server with the page's cookies, stream into the shell in chunks and install an
 AppImage into ~/Applications (or a Debian package through pkexec), which the page can then
-list and launch; failed, refused and cancelled jobs leave nothing staged."""
+list and launch; failed, refused and cancelled jobs leave nothing staged; while one window
+stages, another window's job is refused, and a window that closes gives the slot back."""
 
 import json
 import os
@@ -254,3 +255,68 @@ class DorvanInstall(Scenario):
         self.assertTrue(replies[-1]["reason"], replies[-1])
         wait_for(lambda: self.staged_files() == [], what="the staged file's removal")
         self.assertFalse(self.apps.exists())
+
+    def test_a_second_window_is_refused_while_the_first_stages(self):
+        web = self.hosts.web
+        first, other, slow = "korvi-first.AppImage", "korvi-other.AppImage", "korvi-slow.AppImage"
+        data = os.urandom(3 * MIB)
+        release_slow = threading.Event()
+        self.addCleanup(release_slow.set)
+
+        def held_back(body, event):
+            def produce(write):
+                write(body[: 256 * 1024])
+                event.wait(60)
+                write(body[256 * 1024:])
+            return lambda _req: Reply.streamed(len(body), produce)
+
+        self.server.route(web, f"/files/{first}", held_back(data, self.release))
+        self.server.route(web, f"/files/{slow}", held_back(b"z" * MIB, release_slow))
+        self.serve(f"/files/{other}", b"o" * 5000)
+        self.set_script("catalogue", r"""
+(async function () {
+  var win = new URLSearchParams(location.search).get("win");
+  if (win === null) {
+    var first = catalogue.job("first", {url: "/files/""" + first + r""""});
+    await kv.wait("open-second");
+    await kv.call("open", "korvi_open_window",
+                  {url: "https://{{WEB_HOST}}/app/dorvan-desktop?win=second",
+                   label: "private-second"});
+    await kv.report("job:first", await first);
+    await kv.wait("again");
+    await kv.report("job:again", await catalogue.job("again", {url: "/files/""" + other + r""""}));
+  } else if (win === "second") {
+    await kv.report("job:second", await catalogue.job("second", {url: "/files/""" + other + r""""}));
+    await kv.wait("second-stages");
+    catalogue.job("slow", {url: "/files/""" + slow + r""""});
+    await kv.wait("close-second");
+    await kv.call("close", "korvi_window_ctl", {op: "close"});
+  }
+})();
+""")
+        self.launch_shell(f"https://{web}/app/dorvan-desktop", PATH=self.programs_bin.search_path())
+
+        # The second window's job comes while the first window's download is staged.
+        wait_for(lambda: (self.staging / first).exists(), what="the first staged file")
+        self.server.signal("open-second")
+        self.assertIsNone(self.outcome_ok("open"))
+        second = self.result("job:second")
+        self.assertEqual(states(second), ["downloading", "failed"])
+        self.assertEqual(second[-1]["reason"], "another window's download is in progress")
+        self.assertEqual(self.staged_files(), [first])
+
+        self.release.set()
+        replies = self.result("job:first")
+        self.assertEqual(states(replies), ["downloading", "verifying", "installing", "installed"])
+        self.assertEqual((self.apps / first).read_bytes(), data)
+        self.assertFalse((self.apps / other).exists())
+
+        # A window that closes while it stages gives the slot back, its file discarded.
+        self.server.signal("second-stages")
+        wait_for(lambda: (self.staging / slow).exists(), what="the second window's staged file")
+        self.server.signal("close-second")
+        wait_for(lambda: self.staged_files() == [], what="the closed window's staging discarded")
+        self.server.signal("again")
+        again = self.result("job:again")
+        self.assertEqual(states(again), ["downloading", "verifying", "installing", "installed"])
+        self.assertEqual((self.apps / other).read_bytes(), b"o" * 5000)

@@ -56,3 +56,47 @@ class Gate(Scenario):
                                          f"Command {command} not allowed by ACL")
                     else:
                         self.assertEqual(self.outcome_error(name), refusal)
+
+    def test_a_sub_domain_frame_inside_the_own_page_is_refused(self):
+        # The own page embeds a frame of a platform sub-domain, which the permission tables
+        # admit; the frame's guarded calls are refused, the own page's still pass.
+        self.set_script("panel", r"""
+(async function () {
+  await kv.call("top:korvi_app_ready", "korvi_app_ready", {});
+  await kv.call("top:korvi_gate_show", "korvi_gate_show", {});
+  await kv.call("top:korvi_signin_state", "korvi_signin_state", {});
+  var frame = document.createElement("iframe");
+  frame.src = "https://{{SUB_HOST}}/frame.html";
+  document.body.appendChild(frame);
+})();
+""")
+        self.set_script("frame", r"""
+(async function () {
+  await kv.report("frame:origin", self.origin);
+  await kv.call("frame:korvi_app_ready", "korvi_app_ready", {});
+  await kv.call("frame:korvi_gate_open", "korvi_gate_open", {});
+  await kv.call("frame:korvi_gate_show", "korvi_gate_show", {});
+  await kv.call("frame:korvi_signin_state", "korvi_signin_state", {});
+  await kv.call("frame:korvi_signin_mint", "korvi_signin_mint", {access: "frame-access-0123"});
+  await kv.call("frame:korvi_signin_share", "korvi_signin_share", {ticket: "frame-ticket-0123"});
+  await kv.call("frame:korvi_signin_forget_here", "korvi_signin_forget_here", {});
+})();
+""")
+        self.launch_shell()
+
+        self.assertIsNone(self.outcome_ok("top:korvi_app_ready"))
+        self.assertIsNone(self.outcome_ok("top:korvi_gate_show"))
+        self.assertEqual(self.outcome_ok("top:korvi_signin_state"), {"signed_in": False})
+        self.assertEqual(self.result("frame:origin"), f"https://{self.hosts.sub}")
+        for command, refusal in [("korvi_app_ready", READY_REFUSED),
+                                 ("korvi_gate_open", GATE_REFUSED),
+                                 ("korvi_gate_show", GATE_REFUSED),
+                                 ("korvi_signin_state", "no"),
+                                 ("korvi_signin_mint", "no"),
+                                 ("korvi_signin_share", "no"),
+                                 ("korvi_signin_forget_here", "no")]:
+            with self.subTest(command=command):
+                self.assertEqual(self.outcome_error(f"frame:{command}"), refusal)
+        # None of the frame's sign-in calls reached the platform.
+        self.assertEqual([r.path for r in self.server.requests()
+                          if r.path.startswith("/api/sso/") or r.path == "/api/auth/logout"], [])

@@ -51,6 +51,27 @@ class StartupAddress(Scenario):
                 self.assertEqual(boot["panelUrl"], panel_url or argument)
                 shell.stop()
 
+    def test_a_scheme_in_capitals_or_a_leading_blank_opens_the_address_with_its_policy(self):
+        # The start-address rule accepts these forms; the window opens the address itself
+        # (not the empty stub page) and the start host's permission policy is in place.
+        web = self.hosts.web
+        self.set_script("panel", f'location.href = "https://{web}/geo.html" + location.search;')
+        self.set_script("geo", 'askLocation("geo:" + new URLSearchParams(location.search)'
+                               '.get("case"));')
+        for argument, case in [(f"HTTPS://{web}/app/lantel?case=upper", "upper"),
+                               (f"Https://{web}/app/lantel?case=mixed", "mixed"),
+                               (f" https://{web}/app/lantel?case=blank", "blank")]:
+            with self.subTest(argument=argument):
+                self.server.results.clear()
+                shell = self.launch_shell(argument)
+                boot = self.result("panel-boot")
+                self.assertEqual(boot["href"], f"https://{web}/app/lantel?case={case}")
+                self.assertEqual(boot["panelUrl"], argument)
+                self.assertTrue(boot["hasPageApi"])
+                outcome = self.result(f"geo:{case}")
+                self.assertTrue(outcome["allowed"], outcome)
+                shell.stop()
+
     def test_only_the_first_argument_counts(self):
         shell = self.launch_shell("first-word", f"https://{self.hosts.web}/app/lantel?case=second")
         boot = self.result("panel-boot")

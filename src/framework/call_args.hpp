@@ -11,12 +11,14 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "framework/app.hpp"
 #include "framework/call.hpp"
 #include "framework/json.hpp"
+#include "framework/required_arg.hpp"
 
-namespace korvi::shell::args {
+namespace korvi::fw::args {
 
 // An argument key as a template parameter: Text<"url">.
 template <std::size_t N>
@@ -32,14 +34,14 @@ struct Key {
 template <Key K>
 struct Text {
     using Value = std::string;
-    static std::expected<Value, std::string> take(fw::Call& call) { return call.text(K.view()); }
+    static std::expected<Value, std::string> take(const Call& call) { return call.text(K.view()); }
     static Value&& pass(Value& value) { return std::move(value); }
 };
 // Text for the last value a command reads: taken out of the call, not copied (a chunk).
 template <Key K>
 struct TakenText {
     using Value = std::string;
-    static std::expected<Value, std::string> take(fw::Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.take_text(K.view());
     }
     static Value&& pass(Value& value) { return std::move(value); }
@@ -47,7 +49,7 @@ struct TakenText {
 template <Key K>
 struct OptionalText {
     using Value = std::optional<std::string>;
-    static std::expected<Value, std::string> take(fw::Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_text(K.view());
     }
     static Value&& pass(Value& value) { return std::move(value); }
@@ -55,7 +57,7 @@ struct OptionalText {
 template <Key K>
 struct OptionalF64 {
     using Value = std::optional<double>;
-    static std::expected<Value, std::string> take(fw::Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_f64(K.view());
     }
     static Value pass(Value& value) { return value; }
@@ -63,7 +65,7 @@ struct OptionalF64 {
 template <Key K>
 struct OptionalF32 {
     using Value = std::optional<float>;
-    static std::expected<Value, std::string> take(fw::Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_f32(K.view());
     }
     static Value pass(Value& value) { return value; }
@@ -71,31 +73,79 @@ struct OptionalF32 {
 template <Key K>
 struct OptionalCount {
     using Value = std::optional<std::uint64_t>;
-    static std::expected<Value, std::string> take(fw::Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         return call.optional_count(K.view());
     }
     static Value pass(Value& value) { return value; }
 };
 
-// The window whose web view made the call; the body receives fw::Window&.
-struct CallingWindow {
-    using Value = std::shared_ptr<fw::Window>;
-    static std::expected<Value, std::string> take(fw::Call& call) { return call.calling_window(); }
-    static fw::Window& pass(Value& value) { return *value; }
+template <Key K>
+struct OptionalTexts {
+    using Value = std::optional<std::vector<std::string>>;
+    static std::expected<Value, std::string> take(const Call& call) {
+        return call.optional_texts(K.view());
+    }
+    static Value&& pass(Value& value) { return std::move(value); }
 };
 
-// The application handle; the body receives fw::App&.
+// A required value: the optional taker's value, which must be present.
+template <class Optional, Key K>
+struct Required {
+    using Value = typename Optional::Value::value_type;
+    static std::expected<Value, std::string> take(const Call& call) {
+        auto value = Optional::take(call);
+        if (!value) return std::unexpected(std::move(value.error()));
+        if (!*value) return std::unexpected(missing_key(call.command(), K.view()));
+        return **value;
+    }
+    static Value&& pass(Value& value) { return std::move(value); }
+};
+template <Key K>
+using F64 = Required<OptionalF64<K>, K>;
+template <Key K>
+using Count = Required<OptionalCount<K>, K>;
+template <Key K>
+using Texts = Required<OptionalTexts<K>, K>;
+
+// The window whose web view made the call; the body receives Window&.
+struct CallingWindow {
+    using Value = std::shared_ptr<Window>;
+    static std::expected<Value, std::string> take(const Call& call) {
+        return call.calling_window();
+    }
+    static Window& pass(Value& value) { return *value; }
+};
+
+// The label of the window whose web view made the call; the body receives the text.
+struct CallingLabel {
+    using Value = std::string;
+    static std::expected<Value, std::string> take(const Call& call) {
+        auto window = call.calling_window();
+        if (!window) return std::unexpected(std::move(window.error()));
+        return (*window)->label();
+    }
+    static Value&& pass(Value& value) { return std::move(value); }
+};
+
+// The calling frame's own origin; the body receives std::string_view.
+struct CallingOrigin {
+    using Value = std::string;
+    static std::expected<Value, std::string> take(const Call& call) { return call.origin(); }
+    static std::string_view pass(Value& value) { return value; }
+};
+
+// The application handle; the body receives App&.
 struct Application {
-    using Value = fw::App*;
-    static std::expected<Value, std::string> take(fw::Call& call) { return &call.app(); }
-    static fw::App& pass(Value& value) { return *value; }
+    using Value = App*;
+    static std::expected<Value, std::string> take(const Call& call) { return &call.app(); }
+    static App& pass(Value& value) { return *value; }
 };
 
 // Application-managed state by type (the download slots); the body receives T&.
 template <class T>
 struct Managed {
     using Value = std::shared_ptr<T>;
-    static std::expected<Value, std::string> take(fw::Call& call) {
+    static std::expected<Value, std::string> take(const Call& call) {
         if (auto value = call.app().template state<T>()) return value;
         return std::unexpected("invalid args `slot` for command `" + call.command() +
                                "`: state not managed");
@@ -108,7 +158,7 @@ struct Managed {
 template <class T>
 struct DispatcherOwned {
     using Value = T*;
-    static std::expected<Value, std::string> take(fw::Call&) {
+    static std::expected<Value, std::string> take(const Call&) {
         static T value;
         return &value;
     }
@@ -116,7 +166,7 @@ struct DispatcherOwned {
 };
 
 template <class Arg>
-bool take_into(fw::Call& call, std::optional<typename Arg::Value>& slot,
+bool take_into(const Call& call, std::optional<typename Arg::Value>& slot,
                std::optional<std::string>& failure) {
     auto taken = Arg::take(call);
     if (!taken) {
@@ -129,7 +179,7 @@ bool take_into(fw::Call& call, std::optional<typename Arg::Value>& slot,
 
 // Takes Args in order, then runs Body with what they pass.
 template <auto Body, class... Args>
-fw::CommandResult take_and_run(fw::Call& call) {
+CommandResult take_and_run(const Call& call) {
     std::tuple<std::optional<typename Args::Value>...> values;
     std::optional<std::string> failure;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -137,10 +187,10 @@ fw::CommandResult take_and_run(fw::Call& call) {
     }
     (std::index_sequence_for<Args...>{});
     if (failure) return std::unexpected(std::move(*failure));
-    return [&]<std::size_t... I>(std::index_sequence<I...>)->fw::CommandResult {
+    return [&]<std::size_t... I>(std::index_sequence<I...>)->CommandResult {
         return std::invoke(Body, Args::pass(*std::get<I>(values))...);
     }
     (std::index_sequence_for<Args...>{});
 }
 
-}  // namespace korvi::shell::args
+}  // namespace korvi::fw::args
