@@ -7,7 +7,6 @@ Prints MiB and ratios; asserts nothing. Runs inside the e2e sandbox (bench/run.s
 
 from __future__ import annotations
 
-import os
 import sys
 import time
 from pathlib import Path
@@ -78,9 +77,6 @@ def read_at(session: BenchSession, pid: int, name: str) -> float:
         raise RuntimeError(f"the page's chunks failed: {result['error']}")
     time.sleep(SETTLE)
     mib = resident_kib(pid) / 1024
-    if os.environ.get("KORVI_BENCH_SMAPS"):
-        import shutil
-        shutil.copy(f"/proc/{pid}/smaps", session.logs / f"smaps-{session.runs}-{name}.txt")
     session.server.signal(f"{name}-read")
     return mib
 
