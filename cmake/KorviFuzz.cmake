@@ -1,18 +1,20 @@
 # libFuzzer targets for the parsers that read outside input.
 #
-# korvi_fuzz_target(<name> SOURCES <files...> [INCLUDES <dirs...>] [LIBS <targets...>]
-#                   [RUNS <n>] [DICT <file>])
+# korvi_fuzz_target(<name> SOURCES <files...> MAX_LEN <bytes> [INCLUDES <dirs...>]
+#                   [LIBS <targets...>] [DICT <file>])
 #
-# With -DKORVI_FUZZ=ON (a clang build that holds nothing but these targets) each call makes an
-# instrumented executable from the given sources and a test that runs it for RUNS inputs.
-# In the ordinary build each call is a test that runs the same executable out of such a clang
-# build kept under the build tree, which the test "fuzz.build" configures and builds first.
-# Without a clang that has libFuzzer the ordinary build registers none of them.
+# Each target has its seed corpus committed in the folder's corpus/<name>/, and MAX_LEN is
+# the longest input the code meets for real. With -DKORVI_FUZZ=ON (a clang build that holds
+# nothing but these targets) each call makes an instrumented executable from the given
+# sources and a test that runs it for KORVI_FUZZ_SECONDS from its seeds. In the ordinary
+# build each call is a test that runs the same executable out of such a clang build kept
+# under the build tree, which the test "fuzz.build" configures and builds first. Without a
+# clang that has libFuzzer the ordinary build registers none of them.
 #
 # clang 16 has what libstdc++ 12's <expected> needs but still reports the older concepts
 # level, which hides the whole header; the fuzz build states the level it has.
 
-set(KORVI_FUZZ_RUNS 200000 CACHE STRING "Inputs each fuzz target runs in the test suite")
+set(KORVI_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs in the test suite")
 
 if(NOT KORVI_FUZZ)
   find_program(KORVI_FUZZ_CXX NAMES clang++-16 clang++-17 clang++-18 clang++-19 clang++
@@ -37,15 +39,25 @@ if(NOT KORVI_FUZZ)
 endif()
 
 function(korvi_fuzz_target name)
-  cmake_parse_arguments(ARG "" "RUNS;DICT" "SOURCES;INCLUDES;LIBS" ${ARGN})
-  if(NOT ARG_RUNS)
-    set(ARG_RUNS ${KORVI_FUZZ_RUNS})
+  cmake_parse_arguments(ARG "" "MAX_LEN;DICT" "SOURCES;INCLUDES;LIBS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    message(FATAL_ERROR "korvi_fuzz_target(${name}): MAX_LEN is required")
   endif()
-  # A fixed seed and count: the same inputs on every run.
-  set(run_args -runs=${ARG_RUNS} -seed=1)
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  if(NOT IS_DIRECTORY ${seeds})
+    message(FATAL_ERROR "korvi_fuzz_target(${name}): no seed corpus in ${seeds}")
+  endif()
+  # New inputs go to a folder of the build tree, never into the committed seeds; so do the
+  # inputs of a failure (named crash-*, leak-*, timeout-* in the test's folder).
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/${name}-found)
+  set(run_in_fresh_folder ${CMAKE_COMMAND} -DFOUND=${found} -P
+      ${CMAKE_SOURCE_DIR}/cmake/KorviFuzzRun.cmake --)
+  set(run_args -max_total_time=${KORVI_FUZZ_SECONDS} -max_len=${ARG_MAX_LEN} -seed=1
+      -timeout=30 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${name}-)
   if(ARG_DICT)
     list(APPEND run_args -dict=${ARG_DICT})
   endif()
+  list(APPEND run_args ${found} ${seeds})
 
   if(KORVI_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
@@ -55,10 +67,11 @@ function(korvi_fuzz_target name)
                            -fno-sanitize-recover=undefined -Wno-macro-redefined
                            -D__cpp_concepts=202002L)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    add_test(NAME fuzz.${name} COMMAND ${name} ${run_args})
+    add_test(NAME fuzz.${name} COMMAND ${run_in_fresh_folder} $<TARGET_FILE:${name}> ${run_args})
     return()
   endif()
-  if(NOT KORVI_FUZZ_AVAILABLE OR NOT KORVI_BUILD_TESTS)
+  # The sanitizer tree leaves them to the main tree: they carry the same sanitizers.
+  if(NOT KORVI_FUZZ_AVAILABLE OR NOT KORVI_BUILD_TESTS OR KORVI_SANITIZE)
     return()
   endif()
 
@@ -73,6 +86,7 @@ function(korvi_fuzz_target name)
                          PROCESSORS 4)
   endif()
   file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
-  add_test(NAME fuzz.${name} COMMAND ${KORVI_FUZZ_BUILD_DIR}/${folder}/${name} ${run_args})
+  add_test(NAME fuzz.${name}
+           COMMAND ${run_in_fresh_folder} ${KORVI_FUZZ_BUILD_DIR}/${folder}/${name} ${run_args})
   set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED korvi_fuzz_build TIMEOUT 600)
 endfunction()

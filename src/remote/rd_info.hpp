@@ -10,8 +10,8 @@ namespace korvi::remote {
 std::string_view pick_rd_info_line(std::string_view output);
 
 // The info answer of an engine that ran: the object it printed (an empty one when the
-// picked line does not parse as one), with `installed` true, and `id` null unless
-// `service` is exactly true.
+// picked line does not parse as one, or nests deeper than 512 levels), with `installed`
+// true, and `id` null unless `service` is exactly true.
 fw::Json rd_info_from_output(std::string_view output);
 
 // The info answer when no engine is installed.

@@ -97,6 +97,20 @@ TEST(RdInfoObject, InstalledAndIdRules) {
     EXPECT_EQ(rd_info_not_installed().dump(), R"({"installed":false})");
 }
 
+TEST(RdInfoObject, NestingBeyondAnyInfoIsNoObject) {
+    // The answer is written recursively: a line nested without bound must not reach it.
+    auto nested = [](int levels) {
+        return "{\"service\":true,\"id\":\"9\",\"a\":" + std::string(levels, '[') +
+               std::string(levels, ']') + "}";
+    };
+    const auto kept = rd_info_from_output(nested(511));
+    EXPECT_EQ(kept.at("id"), "9");
+    EXPECT_EQ(kept.at("a").dump().size(), 2u * 511);
+    EXPECT_EQ(rd_info_from_output(nested(512)).dump(), R"({"id":null,"installed":true})");
+    EXPECT_EQ(fw::Answer(rd_info_from_output(nested(1'000'000))).json,
+              R"({"id":null,"installed":true})");
+}
+
 TEST(RdEngineCandidates, BesideTheProgramFirstThenSystemPlaces) {
     const std::vector<fs::path> with_program = {
         "/home/u/Applications/korvi/engine/korviremotedesktop",

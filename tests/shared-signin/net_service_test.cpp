@@ -161,6 +161,31 @@ TEST(SsoClient, RefreshAndLogoutCalls) {
     EXPECT_EQ(seen.back().body, R"({"everywhere":true,"refreshToken":"old-refresh"})");
 }
 
+TEST(SsoClient, ReplyBodyIsCappedAtOneMebibyte) {
+    SsoTestServer server;
+    ASSERT_TRUE(server.valid());
+    // A valid ticket reply padded to an exact size with white space after the JSON value.
+    auto reply_of_size = [](std::size_t size) {
+        std::string body = R"({"ticket":"abcdefghijklmnop"})";
+        body.resize(size, ' ');
+        return body;
+    };
+    auto client = signin_http_client(server.origin());
+    server.reply("/api/sso/ticket", 200, reply_of_size(kMaxReplyBody));
+    EXPECT_EQ(mint_ticket(client, "a"), "abcdefghijklmnop");
+    for (std::size_t size : {kMaxReplyBody + 1, 8 * kMaxReplyBody}) {
+        server.reply("/api/sso/ticket", 200, reply_of_size(size));
+        EXPECT_EQ(error_of(mint_ticket(client, "a")), NetError::BadReply) << size;
+    }
+    // A body sent in pieces with no length announced is cut off the same way.
+    server.reply("/api/sso/ticket",
+                 CannedReply{200, reply_of_size(kMaxReplyBody + 1), CannedReply::Kind::Chunked});
+    EXPECT_EQ(error_of(mint_ticket(client, "a")), NetError::BadReply);
+    // The client stays usable after a cut-off reply.
+    server.reply("/api/sso/ticket", 200, reply_of_size(100));
+    EXPECT_EQ(mint_ticket(client, "a"), "abcdefghijklmnop");
+}
+
 TEST(SsoClient, UnsendableHeaderValueIsUnavailableAndNothingIsSent) {
     SsoTestServer server;
     ASSERT_TRUE(server.valid());

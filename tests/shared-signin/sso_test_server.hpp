@@ -3,6 +3,7 @@
 // answers from a reply table the test fills; every request is recorded.
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +17,7 @@
 namespace korvi::testing {
 
 struct CannedReply {
-    enum class Kind { Answer, NeverAnswer, StallBody };
+    enum class Kind { Answer, NeverAnswer, StallBody, Chunked };
     int status = 200;
     std::string body;
     Kind kind = Kind::Answer;
@@ -93,6 +94,19 @@ class SsoTestServer {
             case CannedReply::Kind::NeverAnswer:
                 wait_for_stop();
                 response.status = 500;
+                break;
+            case CannedReply::Kind::Chunked:
+                response.status = canned.status;
+                // No Content-Length: the body comes in 64 KiB pieces, then ends.
+                response.set_chunked_content_provider(
+                    "application/json", [canned](size_t offset, httplib::DataSink& sink) {
+                        if (offset >= canned.body.size()) {
+                            sink.done();
+                            return true;
+                        }
+                        const size_t piece = std::min<size_t>(65536, canned.body.size() - offset);
+                        return sink.write(canned.body.data() + offset, piece);
+                    });
                 break;
             case CannedReply::Kind::StallBody:
                 response.status = canned.status;

@@ -86,8 +86,8 @@ void mark_signed_out(const std::filesystem::path& dir) {
 
     std::int64_t previous = read_signed_out_at(dir);
     std::int64_t now = now_ms();
-    std::int64_t value = previous < now ? now : previous + 1;
-    if (previous == INT64_MAX) value = previous;  // no larger value exists
+    // The largest value has no successor: it stays (checked first, the sum would overflow).
+    std::int64_t value = previous < now ? now : previous == INT64_MAX ? previous : previous + 1;
     std::string text = std::to_string(value) + "\n";
 
     // Never follow a link planted at the marker's name.

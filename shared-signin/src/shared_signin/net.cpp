@@ -38,6 +38,7 @@ struct Transfer {
     Clock::time_point headers_at;
     long status = 0;
     std::string body;
+    bool body_too_large = false;
 
     static size_t on_header(char* data, size_t size, size_t count, void* self_ptr) {
         auto* self = static_cast<Transfer*>(self_ptr);
@@ -57,22 +58,17 @@ struct Transfer {
     }
 
     static size_t on_body(char* data, size_t size, size_t count, void* self_ptr) {
-        static_cast<Transfer*>(self_ptr)->body.append(data, size * count);
+        auto* self = static_cast<Transfer*>(self_ptr);
+        // A hostile or broken server must not make us buffer without bound: past the cap
+        // the transfer stops (a short count is a write error to curl).
+        if (size * count > kMaxReplyBody - self->body.size()) {
+            self->body_too_large = true;
+            return 0;
+        }
+        self->body.append(data, size * count);
         return size * count;
     }
 };
-
-const json* member(const json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::optional<std::string> string_member(const json& object, const char* key) {
-    const json* value = member(object, key);
-    if (value == nullptr || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
-}
 
 // Sends one call and maps its reply to JSON.
 std::expected<json, NetError> call_json(
@@ -189,7 +185,7 @@ std::optional<HttpReply> SigninHttpClient::post_json(
     if (!transfer.headers_done) return std::nullopt;
     HttpReply reply{transfer.status, std::nullopt};
     bool success_status = transfer.status >= 200 && transfer.status <= 299;
-    if (success_status && finished && !timed_out && result == CURLE_OK)
+    if (success_status && finished && !timed_out && result == CURLE_OK && !transfer.body_too_large)
         reply.body = std::move(transfer.body);
     return reply;
 }
@@ -202,48 +198,26 @@ SigninHttpClient signin_http_client(std::string_view origin) {
                                          .user_agent = "KorviDesktop-Signin/0.1.0"});
 }
 
-std::expected<json, NetError> read_json_reply(const HttpReply& reply) {
-    if (reply.status == 401 || reply.status == 403) return std::unexpected(NetError::Refused);
-    if (reply.status < 200 || reply.status > 299) return std::unexpected(NetError::Unavailable);
-    if (!reply.body || reply.body->empty()) return std::unexpected(NetError::BadReply);
-    // The parser would skip a leading byte order mark; a body with one is no JSON text.
-    if (reply.body->starts_with("\xEF\xBB\xBF")) return std::unexpected(NetError::BadReply);
-    json value = json::parse(*reply.body, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::unexpected(NetError::BadReply);
-    return value;
-}
-
 std::expected<std::string, NetError> mint_ticket(SigninHttpClient& client,
                                                  std::string_view access_token) {
     auto reply = call_json(client, "/api/sso/ticket", json{{"panel", "mivo-desktop"}},
                            {{"Authorization", "Bearer " + std::string(access_token)}});
     if (!reply) return std::unexpected(reply.error());
-    auto ticket = string_member(*reply, "ticket");
-    if (!ticket || ticket->size() < 16) return std::unexpected(NetError::BadReply);
-    return *ticket;
+    return read_ticket_reply(*reply);
 }
 
 std::expected<ClientSession, NetError> client_session(SigninHttpClient& client,
                                                       std::string_view ticket) {
     auto reply = call_json(client, "/api/sso/client-session", json{{"ticket", ticket}});
     if (!reply) return std::unexpected(reply.error());
-    const json* user = member(*reply, "user");
-    auto user_id = user ? string_member(*user, "id") : std::nullopt;
-    auto token = string_member(*reply, "token");
-    auto refresh_token = string_member(*reply, "refreshToken");
-    if (!user_id || user_id->empty() || !token || !refresh_token)
-        return std::unexpected(NetError::BadReply);
-    return ClientSession{std::move(*user_id), std::move(*token), std::move(*refresh_token)};
+    return read_client_session_reply(*reply);
 }
 
 std::expected<RefreshedSession, NetError> refresh_shared_session(SigninHttpClient& client,
                                                                  std::string_view refresh_token) {
     auto reply = call_json(client, "/api/auth/refresh", json{{"refreshToken", refresh_token}});
     if (!reply) return std::unexpected(reply.error());
-    auto token = string_member(*reply, "token");
-    auto new_refresh_token = string_member(*reply, "refreshToken");
-    if (!token || !new_refresh_token) return std::unexpected(NetError::BadReply);
-    return RefreshedSession{std::move(*token), std::move(*new_refresh_token)};
+    return read_refreshed_session_reply(*reply);
 }
 
 void logout_everywhere_call(SigninHttpClient& client, std::string_view refresh_token) {

@@ -8,29 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "shared_signin/sso_reply.hpp"
 #include "shared_signin/url.hpp"
 
 namespace korvi::shared_signin {
-
-// How a single-sign-on call failed. The detail (status, error text, body) is dropped.
-enum class NetError {
-    Refused,      // status 401 or 403
-    Unavailable,  // no reply, or another non-success status
-    BadReply,     // a success reply whose body is unreadable, not JSON or lacks a field
-};
 
 struct HttpSettings {
     std::optional<std::chrono::milliseconds> connect_timeout;
     std::chrono::milliseconds header_timeout;  // from sending until status and headers
     std::chrono::milliseconds body_timeout;    // from the headers until the body's end
     std::optional<std::string> user_agent;
-};
-
-// A reply: its status, and its body when it was read whole (bodies of replies outside
-// 2xx are not read).
-struct HttpReply {
-    long status = 0;
-    std::optional<std::string> body;
 };
 
 // A blocking HTTPS client for the calls to one origin. Not shared between threads.
@@ -46,7 +33,8 @@ class SigninHttpClient {
 
     // POSTs `json_body` to origin + `path` with Content-Type application/json and the
     // extra headers ("Name: value"); none when no reply came within the time-outs, or
-    // when a header value holds a character a header may not carry.
+    // when a header value holds a character a header may not carry. A body larger than
+    // kMaxReplyBody is not read (the reply has no body).
     std::optional<HttpReply> post_json(
         std::string_view path, std::string_view json_body,
         const std::vector<std::pair<std::string, std::string>>& headers);
@@ -60,21 +48,6 @@ class SigninHttpClient {
 
 // Connect 4 s, headers 8 s, body 8 s, User-Agent "KorviDesktop-Signin/0.1.0".
 SigninHttpClient signin_http_client(std::string_view origin = SIGNIN_ORIGIN);
-
-struct ClientSession {
-    std::string user_id;
-    std::string token;
-    std::string refresh_token;
-};
-
-struct RefreshedSession {
-    std::string token;          // the new access token
-    std::string refresh_token;  // the new refresh token
-};
-
-// 401/403 Refused, other non-2xx Unavailable, a 2xx body that is unreadable or not JSON
-// BadReply; else the body's JSON value.
-std::expected<nlohmann::json, NetError> read_json_reply(const HttpReply& reply);
 
 // POST /api/sso/ticket with "Authorization: Bearer <access token>"; the ticket (16+ bytes).
 std::expected<std::string, NetError> mint_ticket(SigninHttpClient& client,

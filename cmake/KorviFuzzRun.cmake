@@ -1,0 +1,22 @@
+# Runs one fuzz target from an empty folder of new inputs (cmake -P, the tests "fuzz.<name>"):
+#   cmake -DFOUND=<folder> -P KorviFuzzRun.cmake -- <fuzzer> <arguments...>
+# Each run starts from the committed seeds alone, so one run's finds do not steer the next.
+if(NOT DEFINED FOUND)
+  message(FATAL_ERROR "KorviFuzzRun: FOUND is not set")
+endif()
+set(command)
+set(past_script OFF)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(past_script)
+    list(APPEND command "${CMAKE_ARGV${i}}")
+  elseif(CMAKE_ARGV${i} STREQUAL "--")
+    set(past_script ON)
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${FOUND})
+file(MAKE_DIRECTORY ${FOUND})
+execute_process(COMMAND ${command} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "fuzz target failed (${result})")
+endif()
