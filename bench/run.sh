@@ -2,10 +2,13 @@
 # Runs the benchmarks that need a real window inside the e2e sandbox, and prints figures:
 #   bench/run.sh [BUILD_DIR]        (default: build)
 #   KORVI_BENCH_ONLY=chunks bench/run.sh [BUILD_DIR]   runs only the named one
-#   (startup, ipc, chunks or decode).
+#   (startup, ipc, chunks, memory or decode).
 # startup: cold start to the page's first script and resident memory, shell vs bare window;
 # ipc: small-command round trip (own command, app and window queries) vs a bare custom-scheme echo;
-# chunks: base64 chunks page -> korvi_dorvan_chunk -> staged file, vs a bare discarding scheme.
+# chunks: base64 chunks page -> korvi_dorvan_chunk -> staged file, vs the bare program's
+#   discarding scheme, its decode-and-append scheme and the serial ceiling;
+# memory: the UI process's resident memory after 40 MiB and after 1 GiB of chunks, vs the
+#   bare program's.
 # Before them, without the sandbox: decode, the chunk decoder vs OpenSSL's EVP_DecodeBlock.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -32,10 +35,11 @@ done
 only="${KORVI_BENCH_ONLY:-}"
 case "$only" in
   "") scripts='python3 "$0/bench/startup/startup_bench.py" && python3 "$0/bench/ipc/ipc_bench.py" &&
-               python3 "$0/bench/chunks/chunks_bench.py"' ;;
-  startup | ipc | chunks) scripts="python3 \"\$0/bench/$only/${only}_bench.py\"" ;;
+               python3 "$0/bench/chunks/chunks_bench.py" &&
+               python3 "$0/bench/memory/memory_bench.py"' ;;
+  startup | ipc | chunks | memory) scripts="python3 \"\$0/bench/$only/${only}_bench.py\"" ;;
   decode) exec "$decode_bench" ;;
-  *) echo "bench: KORVI_BENCH_ONLY is startup, ipc, chunks or decode, not $only" >&2; exit 2 ;;
+  *) echo "bench: KORVI_BENCH_ONLY is startup, ipc, chunks, memory or decode, not $only" >&2; exit 2 ;;
 esac
 [ -n "$only" ] || "$decode_bench"
 

@@ -2,7 +2,7 @@
 // on the command line. It is the reference the shell is measured against (start-up time,
 // memory, command round trips) and the program that proves the e2e sandbox works.
 //
-//   korvi-bare-window [--echo-scheme] [--discard-scheme] URL
+//   korvi-bare-window [--echo-scheme] [--discard-scheme] [--stage-scheme] URL
 //
 // Prints one line on standard output when the main frame has loaded:
 //   "bare-window: load finished URL"            the page loaded
@@ -11,14 +11,26 @@
 // sending the request body back, the way a shell's command transport would at its cheapest.
 // With --discard-scheme it answers fetch(POST) calls to "kvdiscard:" by reading the whole
 // body and answering its length, the cheapest taker of a large upload.
+// With --stage-scheme it answers fetch(POST) calls to "kvstage:" by decoding the base64 body
+// with the shell's chunk decoder and appending the bytes to "bare-stage.bin" in the shell's
+// staging folder, answering {"received": total appended, "decode_us", "append_us"}: the same
+// work as the shell's chunk command, without its command path.
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <stdio.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
 
+#include "bare_stage.h"
+
 static const char kEchoScheme[] = "kvecho";
 static const char kDiscardScheme[] = "kvdiscard";
+static const char kStageScheme[] = "kvstage";
+
+typedef struct {
+    const char* path;  // the staged file
+    gint64 received;   // bytes appended so far
+} StageState;
 
 typedef struct {
     gboolean failed;  // "load-finished" also fires after "load-failed"
@@ -65,13 +77,30 @@ static void on_discard_request(WebKitURISchemeRequest* request, gpointer user_da
     finish_with(request, reply);
 }
 
+static void on_stage_request(WebKitURISchemeRequest* request, gpointer user_data) {
+    StageState* stage = user_data;
+    g_autoptr(GBytes) body = read_body(request);
+    BareStageResult result = bare_stage_body(body, stage->path);
+    char* text;
+    if (result.decoded < 0) {
+        text = g_strdup("{\"error\":\"stage failed\"}");
+    } else {
+        stage->received += result.decoded;
+        text = g_strdup_printf("{\"received\":%" G_GINT64_FORMAT ",\"decode_us\":%" G_GINT64_FORMAT
+                               ",\"append_us\":%" G_GINT64_FORMAT "}",
+                               stage->received, result.decode_us, result.append_us);
+    }
+    g_autoptr(GBytes) reply = g_bytes_new_take(text, strlen(text));
+    finish_with(request, reply);
+}
+
 static void register_scheme(WebKitWebContext* context, const char* scheme,
-                            WebKitURISchemeRequestCallback callback) {
+                            WebKitURISchemeRequestCallback callback, gpointer user_data) {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     // Secure, or https pages block the call as mixed content.
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
-    webkit_web_context_register_uri_scheme(context, scheme, callback, NULL, NULL);
+    webkit_web_context_register_uri_scheme(context, scheme, callback, user_data, NULL);
 }
 
 static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer user_data) {
@@ -107,25 +136,34 @@ static gboolean on_tls_error(WebKitWebView* view, const char* uri, GTlsCertifica
 int main(int argc, char** argv) {
     gboolean echo_scheme = FALSE;
     gboolean discard_scheme = FALSE;
+    gboolean stage_scheme = FALSE;
     const char* url = NULL;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--echo-scheme") == 0)
             echo_scheme = TRUE;
         else if (strcmp(argv[i], "--discard-scheme") == 0)
             discard_scheme = TRUE;
+        else if (strcmp(argv[i], "--stage-scheme") == 0)
+            stage_scheme = TRUE;
         else
             url = argv[i];
     }
     if (url == NULL) {
-        fprintf(stderr, "usage: %s [--echo-scheme] [--discard-scheme] URL\n", argv[0]);
+        fprintf(stderr, "usage: %s [--echo-scheme] [--discard-scheme] [--stage-scheme] URL\n",
+                argv[0]);
         return 2;
     }
 
     gtk_init(&argc, &argv);
 
     WebKitWebContext* context = webkit_web_context_get_default();
-    if (echo_scheme) register_scheme(context, kEchoScheme, on_echo_request);
-    if (discard_scheme) register_scheme(context, kDiscardScheme, on_discard_request);
+    StageState stage = {NULL, 0};
+    if (echo_scheme) register_scheme(context, kEchoScheme, on_echo_request, NULL);
+    if (discard_scheme) register_scheme(context, kDiscardScheme, on_discard_request, NULL);
+    if (stage_scheme) {
+        stage.path = bare_stage_begin();
+        register_scheme(context, kStageScheme, on_stage_request, &stage);
+    }
 
     LoadState state = {FALSE};
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

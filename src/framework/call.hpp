@@ -31,6 +31,12 @@ class Call {
     virtual const std::string& origin() const = 0;
 
     virtual std::expected<std::string, std::string> text(std::string_view key) const = 0;
+    // text(), for a command whose last read this is: the value may be moved out of the call's
+    // arguments instead of copied (a download chunk is megabytes); later reads of the
+    // arguments may fail. The call itself (command, window, answer) stays as it was.
+    virtual std::expected<std::string, std::string> take_text(std::string_view key) const {
+        return text(key);
+    }
     virtual std::expected<std::optional<std::string>, std::string> optional_text(
         std::string_view key) const = 0;
     virtual std::expected<std::optional<double>, std::string> optional_f64(

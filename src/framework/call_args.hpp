@@ -37,6 +37,15 @@ struct Text {
     static std::expected<Value, std::string> take(const Call& call) { return call.text(K.view()); }
     static Value&& pass(Value& value) { return std::move(value); }
 };
+// Text for the last value a command reads: taken out of the call, not copied (a chunk).
+template <Key K>
+struct TakenText {
+    using Value = std::string;
+    static std::expected<Value, std::string> take(const Call& call) {
+        return call.take_text(K.view());
+    }
+    static Value&& pass(Value& value) { return std::move(value); }
+};
 template <Key K>
 struct OptionalText {
     using Value = std::optional<std::string>;

@@ -3,8 +3,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -19,10 +21,44 @@ enum class Kind { RequiredText, OptionalText, F64, F32, Count };
 constexpr const char* kMissing = "a value is required here";
 
 // One JSON reader per thread: a page call's arguments are read on whichever thread runs
-// the command, one key at a time, each read a fresh pass over the padded body.
-od::parser& thread_parser() {
-    thread_local od::parser parser;
-    return parser;
+// the command, one key at a time, each read a pass over the padded body from its start.
+// The reader keeps the index of the body it read last, under the reading arguments' serial
+// number (never reused, unlike an address), so the next read of the same body on the same
+// thread starts again from that index instead of indexing the whole body once more (a
+// download chunk is megabytes). A read that failed leaves no index behind.
+struct ThreadReader {
+    od::parser parser;
+    od::document doc;
+    std::uint64_t serial = 0;  // whose body `doc` indexes; 0: none
+};
+
+ThreadReader& thread_reader() {
+    thread_local ThreadReader reader;
+    return reader;
+}
+
+std::atomic<std::uint64_t> next_serial{1};
+
+// The document of `body` (the arguments numbered `serial`), read from its start.
+simdjson::error_code start_document(std::uint64_t serial, const std::string& body,
+                                    od::document*& doc) {
+    ThreadReader& reader = thread_reader();
+    doc = &reader.doc;
+    if (reader.serial == serial) {
+        reader.doc.rewind();
+        return simdjson::SUCCESS;
+    }
+    reader.serial = 0;
+    if (auto error =
+            reader.parser.iterate(body.data(), body.size(), body.capacity()).get(reader.doc)) {
+        return error;
+    }
+    reader.serial = serial;
+    return simdjson::SUCCESS;
+}
+
+void forget_index() {
+    thread_reader().serial = 0;
 }
 
 std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
@@ -65,6 +101,7 @@ std::optional<std::string_view> plain_string(od::value& value) {
 struct Decoded {
     bool present = false;
     std::string text;
+    std::optional<std::string_view> in_body;  // a text read in place, when asked for
     double f64 = 0;
     std::uint64_t count = 0;
 };
@@ -89,9 +126,10 @@ std::string shape_text(std::string_view command, std::string_view reason) {
 
 // Decodes `key`. A raw byte body has no keys; a JSON body must be one well-formed object
 // (`shape_failure` is the reader's reason when it is not, else null).
-std::expected<Decoded, std::string> decode(const std::string& body, bool is_bytes,
-                                           const char* shape_failure, std::string_view command,
-                                           std::string_view key, Kind kind) {
+std::expected<Decoded, std::string> decode(std::uint64_t serial, const std::string& body,
+                                           bool is_bytes, const char* shape_failure,
+                                           std::string_view command, std::string_view key,
+                                           Kind kind, bool leave_in_body = false) {
     if (is_bytes) {
         std::string reason = "command ";
         reason.append(command)
@@ -102,14 +140,13 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
     }
     if (shape_failure != nullptr) return std::unexpected(shape_text(command, shape_failure));
     auto fail = [&](simdjson::error_code error) {
+        forget_index();
         return std::unexpected(invalid_args(command, key, reader_reason(error)));
     };
-    od::document doc;
-    if (auto error = thread_parser().iterate(body.data(), body.size(), body.capacity()).get(doc)) {
-        return fail(error);
-    }
+    od::document* doc = nullptr;
+    if (auto error = start_document(serial, body, doc)) return fail(error);
     od::object object;
-    if (auto error = doc.get_object().get(object)) return fail(error);
+    if (auto error = doc->get_object().get(object)) return fail(error);
     od::value value;
     auto error = find_member(object, key, value);
     Decoded decoded;
@@ -132,7 +169,11 @@ std::expected<Decoded, std::string> decode(const std::string& body, bool is_byte
         case Kind::RequiredText:
         case Kind::OptionalText: {
             if (auto plain = plain_string(value)) {
-                decoded.text.assign(*plain);
+                if (leave_in_body) {
+                    decoded.in_body = plain;
+                } else {
+                    decoded.text.assign(*plain);
+                }
                 break;
             }
             std::string_view text;
@@ -174,7 +215,8 @@ std::string inner(std::string_view where, std::string_view part) {
 // nullopt. A raw body, a body that is no well-formed object and a failed read answer the
 // page-facing texts.
 template <class T, class Reader>
-std::expected<std::optional<T>, std::string> read_member(const std::string& body, bool is_bytes,
+std::expected<std::optional<T>, std::string> read_member(std::uint64_t serial,
+                                                         const std::string& body, bool is_bytes,
                                                          const char* shape_failure,
                                                          std::string_view command,
                                                          std::string_view key, Reader read) {
@@ -188,17 +230,16 @@ std::expected<std::optional<T>, std::string> read_member(const std::string& body
     }
     if (shape_failure != nullptr) return std::unexpected(shape_text(command, shape_failure));
     auto fail = [&](const Nested& failure) {
+        forget_index();
         std::string reason;
         if (!failure.where.empty()) reason.append("`").append(failure.where).append("`: ");
         reason.append(failure.reason);
         return std::unexpected(invalid_args(command, key, reason));
     };
-    od::document doc;
-    if (auto error = thread_parser().iterate(body.data(), body.size(), body.capacity()).get(doc)) {
-        return fail(nested(error));
-    }
+    od::document* doc = nullptr;
+    if (auto error = start_document(serial, body, doc)) return fail(nested(error));
     od::object object;
-    if (auto error = doc.get_object().get(object)) return fail(nested(error));
+    if (auto error = doc->get_object().get(object)) return fail(nested(error));
     od::value value;
     auto error = find_member(object, key, value);
     if (error == simdjson::NO_SUCH_FIELD) return std::optional<T>();
@@ -515,6 +556,8 @@ simdjson::error_code check_value(od::value value, int depth) {
 
 }  // namespace
 
+CallArguments::Serial::Serial() : value(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
+
 CallArguments::CallArguments(std::string body, bool is_bytes)
     : body_(std::move(body)), is_bytes_(is_bytes) {
     if (!is_bytes_) body_.reserve(body_.size() + simdjson::SIMDJSON_PADDING);
@@ -529,19 +572,20 @@ CallArguments CallArguments::from_bytes(std::string body) {
 
 const char* CallArguments::shape_failure() const {
     if (is_bytes_) return nullptr;
+    if (spent_) return "the call's arguments were already taken";
     if (shape_checked_) return shape_failure_;
     auto walk = [&]() -> simdjson::error_code {
-        od::document doc;
-        if (auto error =
-                thread_parser().iterate(body_.data(), body_.size(), body_.capacity()).get(doc)) {
-            return error;
-        }
+        od::document* doc = nullptr;
+        if (auto error = start_document(serial_.value, body_, doc)) return error;
         od::object object;
-        if (auto error = doc.get_object().get(object)) return error;
+        if (auto error = doc->get_object().get(object)) return error;
         // Every member down to the closing brace (the reader reports anything after it).
         return check_members(object, 0);
     };
-    if (auto error = walk()) shape_failure_ = reader_reason(error);
+    if (auto error = walk()) {
+        forget_index();
+        shape_failure_ = reader_reason(error);
+    }
     shape_checked_ = true;
     return shape_failure_;
 }
@@ -554,14 +598,37 @@ std::expected<void, std::string> CallArguments::check_shape(std::string_view com
 
 std::expected<std::string, std::string> CallArguments::text(std::string_view command,
                                                             std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::RequiredText);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     return std::move(decoded->text);
 }
 
+std::expected<std::string, std::string> CallArguments::take_text(std::string_view command,
+                                                                 std::string_view key) {
+    auto decoded = decode(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                          Kind::RequiredText, true);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    std::string taken;
+    if (decoded->in_body) {
+        // The text moves to the front of the body's own storage, which becomes the answer.
+        const std::string_view text = *decoded->in_body;
+        std::memmove(body_.data(), text.data(), text.size());
+        body_.resize(text.size());
+        taken = std::move(body_);
+    } else {
+        taken = std::move(decoded->text);
+    }
+    forget_index();
+    body_ = std::string();
+    spent_ = true;
+    return taken;
+}
+
 std::expected<std::optional<std::string>, std::string> CallArguments::optional_text(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::OptionalText);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::OptionalText);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return std::move(decoded->text);
@@ -569,7 +636,8 @@ std::expected<std::optional<std::string>, std::string> CallArguments::optional_t
 
 std::expected<std::optional<double>, std::string> CallArguments::optional_f64(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::F64);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::F64);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return decoded->f64;
@@ -577,7 +645,8 @@ std::expected<std::optional<double>, std::string> CallArguments::optional_f64(
 
 std::expected<std::optional<float>, std::string> CallArguments::optional_f32(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::F32);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::F32);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return nearest_float(decoded->f64);
@@ -585,7 +654,8 @@ std::expected<std::optional<float>, std::string> CallArguments::optional_f32(
 
 std::expected<std::optional<std::uint64_t>, std::string> CallArguments::optional_count(
     std::string_view command, std::string_view key) const {
-    auto decoded = decode(body_, is_bytes_, shape_failure(), command, key, Kind::Count);
+    auto decoded =
+        decode(serial_.value, body_, is_bytes_, shape_failure(), command, key, Kind::Count);
     if (!decoded) return std::unexpected(std::move(decoded.error()));
     if (!decoded->present) return std::nullopt;
     return decoded->count;
@@ -593,41 +663,43 @@ std::expected<std::optional<std::uint64_t>, std::string> CallArguments::optional
 
 std::expected<std::optional<bool>, std::string> CallArguments::optional_bool(
     std::string_view command, std::string_view key) const {
-    return read_member<bool>(body_, is_bytes_, shape_failure(), command, key, at_root(read_bool));
+    return read_member<bool>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                             at_root(read_bool));
 }
 
 std::expected<std::optional<std::vector<std::uint8_t>>, std::string> CallArguments::optional_bytes(
     std::string_view command, std::string_view key) const {
-    return read_member<std::vector<std::uint8_t>>(body_, is_bytes_, shape_failure(), command, key,
-                                                  at_root(read_bytes));
+    return read_member<std::vector<std::uint8_t>>(serial_.value, body_, is_bytes_, shape_failure(),
+                                                  command, key, at_root(read_bytes));
 }
 
 std::expected<std::optional<std::vector<std::string>>, std::string> CallArguments::optional_texts(
     std::string_view command, std::string_view key) const {
-    return read_member<std::vector<std::string>>(body_, is_bytes_, shape_failure(), command, key,
-                                                 at_root(read_texts));
+    return read_member<std::vector<std::string>>(serial_.value, body_, is_bytes_, shape_failure(),
+                                                 command, key, at_root(read_texts));
 }
 
 std::expected<std::optional<ResourceRef>, std::string> CallArguments::optional_resource(
     std::string_view command, std::string_view key) const {
-    return read_member<ResourceRef>(body_, is_bytes_, shape_failure(), command, key,
+    return read_member<ResourceRef>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
                                     at_root(read_resource));
 }
 
 std::expected<std::optional<std::vector<ResourceRef>>, std::string>
 CallArguments::optional_resources(std::string_view command, std::string_view key) const {
-    return read_member<std::vector<ResourceRef>>(body_, is_bytes_, shape_failure(), command, key,
-                                                 at_root(read_resources));
+    return read_member<std::vector<ResourceRef>>(serial_.value, body_, is_bytes_, shape_failure(),
+                                                 command, key, at_root(read_resources));
 }
 
 std::expected<std::optional<Point>, std::string> CallArguments::optional_point(
     std::string_view command, std::string_view key) const {
-    return read_member<Point>(body_, is_bytes_, shape_failure(), command, key, at_root(read_point));
+    return read_member<Point>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
+                              at_root(read_point));
 }
 
 std::expected<std::optional<ItemOptions>, std::string> CallArguments::optional_item_options(
     std::string_view command, std::string_view key) const {
-    return read_member<ItemOptions>(body_, is_bytes_, shape_failure(), command, key,
+    return read_member<ItemOptions>(serial_.value, body_, is_bytes_, shape_failure(), command, key,
                                     at_root(read_item_options));
 }
 

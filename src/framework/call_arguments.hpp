@@ -31,6 +31,11 @@ class CallArguments {
 
     std::expected<std::string, std::string> text(std::string_view command,
                                                  std::string_view key) const;
+    // text(), but a value without escapes is not copied: the body's own storage becomes
+    // the answer (a download chunk is megabytes). The arguments are spent afterwards: every
+    // later read fails, its reason "the call's arguments were already taken".
+    std::expected<std::string, std::string> take_text(std::string_view command,
+                                                      std::string_view key);
     std::expected<std::optional<std::string>, std::string> optional_text(
         std::string_view command, std::string_view key) const;
     std::expected<std::optional<double>, std::string> optional_f64(std::string_view command,
@@ -67,6 +72,20 @@ class CallArguments {
     bool is_bytes_ = false;
     mutable bool shape_checked_ = false;
     mutable const char* shape_failure_ = nullptr;
+    bool spent_ = false;  // take_text() has taken the body
+
+    // Names this body to the thread's JSON reader; a copy or a moved-to object (whose body
+    // may live elsewhere) is a new one.
+    struct Serial {
+        Serial();
+        Serial(const Serial&) : Serial() {}
+        Serial& operator=(const Serial&) {
+            value = Serial().value;
+            return *this;
+        }
+        std::uint64_t value;
+    };
+    Serial serial_;
 };
 
 }  // namespace korvi::fw

@@ -20,3 +20,20 @@ CallOrigin classify_origin(const char* origin_header) {
 }
 
 }  // namespace korvi::fw
+
+namespace korvi::fw {
+
+std::shared_ptr<const CallOrigin> OriginClassifier::classify(const char* origin_header) {
+    if (origin_header == nullptr) {
+        if (!absent_) absent_ = std::make_shared<const CallOrigin>(classify_origin(nullptr));
+        return absent_;
+    }
+    const std::string_view text(origin_header);
+    if (auto known = known_.find(text); known != known_.end()) return known->second;
+    if (known_.size() >= kCapacity) known_.clear();
+    auto origin = std::make_shared<const CallOrigin>(classify_origin(origin_header));
+    known_.emplace(std::string(text), origin);
+    return origin;
+}
+
+}  // namespace korvi::fw

@@ -30,6 +30,9 @@ std::expected<std::shared_ptr<Window>, std::string> IpcCall::calling_window() co
 std::expected<std::string, std::string> IpcCall::text(std::string_view key) const {
     return arguments_.text(command_, key);
 }
+std::expected<std::string, std::string> IpcCall::take_text(std::string_view key) const {
+    return arguments_.take_text(command_, key);
+}
 std::expected<std::optional<std::string>, std::string> IpcCall::optional_text(
     std::string_view key) const {
     return arguments_.optional_text(command_, key);

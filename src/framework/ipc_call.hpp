@@ -25,6 +25,7 @@ class IpcCall final : public Call {
     std::expected<std::shared_ptr<Window>, std::string> calling_window() const override;
 
     std::expected<std::string, std::string> text(std::string_view key) const override;
+    std::expected<std::string, std::string> take_text(std::string_view key) const override;
     std::expected<std::optional<std::string>, std::string> optional_text(
         std::string_view key) const override;
     std::expected<std::optional<double>, std::string> optional_f64(
@@ -58,8 +59,8 @@ class IpcCall final : public Call {
     App& app_;
     const std::string command_;
     const std::string window_label_;
-    const std::string origin_;  // the Origin header as sent, echoed in the answer
-    const CallArguments arguments_;
+    const std::string origin_;         // the Origin header as sent, echoed in the answer
+    mutable CallArguments arguments_;  // take_text() may move a value out
     std::atomic<WebKitURISchemeRequest*> request_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "framework/call_origin.hpp"
 #include "framework/core_commands.hpp"
+#include "framework/gobject_ptr.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/ipc_body.hpp"
 #include "framework/ipc_call.hpp"
@@ -58,15 +59,20 @@ void route_ipc_request(AppImpl& app, WebKitURISchemeRequest* request) {
 
     // The engine sets Origin for the calling frame itself (a page cannot forge it); that is
     // what the tables judge, never the top page's address.
-    const CallOrigin origin = classify_origin(origin_header);
+    // Every call is judged afresh; only the parse of an origin text seen before is saved.
+    static OriginClassifier classifier;  // the main thread's
+    const auto origin = classifier.classify(origin_header);
     if (auto admitted =
-            app.context().permissions->check_command_access(command, label, label, origin);
+            app.context().permissions->check_command_access(command, label, label, *origin);
         !admitted) {
         refuse(std::move(admitted.error()));
         return;
     }
 
-    auto body = read_ipc_body(webkit_uri_scheme_request_get_http_body(request));
+    // The engine hands the body stream over with full ownership; it holds the whole body,
+    // so it is released as soon as the body is read.
+    auto body = read_ipc_body(
+        GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request)).get());
     if (!body) {
         refuse(std::move(body.error()));
         return;

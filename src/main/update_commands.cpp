@@ -22,8 +22,8 @@ fw::CommandResult update_begin(dorvan::UpdateSlot& slot, std::string_view filena
     return fw::Json(dorvan::path_text(*staged));
 }
 
-fw::CommandResult update_chunk(fw::App& app, dorvan::UpdateSlot& slot, std::string_view data) {
-    auto progress = dorvan::append_chunk(slot, data);
+fw::CommandResult update_chunk(fw::App& app, dorvan::UpdateSlot& slot, std::string data) {
+    auto progress = dorvan::append_chunk(slot, std::move(data));  // decoded in place
     if (!progress) return std::unexpected(std::move(progress.error()));
     // The slot is released by now.
     emit_update_progress(app, progress->received, progress->total);

@@ -16,7 +16,7 @@ fw::CommandResult update_begin(dorvan::UpdateSlot& slot, std::string_view filena
                                std::optional<std::uint64_t> total);
 // korvi_update_chunk: answers the bytes received so far (number) and sends the progress
 // event after each successful append.
-fw::CommandResult update_chunk(fw::App& app, dorvan::UpdateSlot& slot, std::string_view data);
+fw::CommandResult update_chunk(fw::App& app, dorvan::UpdateSlot& slot, std::string data);
 // korvi_update_install: checks the staged installer against the slot, starts it, and has
 // the application exit with code 0 shortly after; answers the installer's path (text).
 fw::CommandResult update_install(fw::App& app, dorvan::UpdateSlot& slot);

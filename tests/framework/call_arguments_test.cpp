@@ -58,6 +58,15 @@ TEST(CallArguments, TextKinds) {
             ASSERT_FALSE(optional);
             EXPECT_EQ(optional.error(), c.optional_error);
         }
+        // Taking the text answers what reading it answers; a taken call reads no more.
+        auto spent = CallArguments::from_json(c.body);
+        auto taken = spent.take_text("cmd", "k");
+        EXPECT_EQ(taken, required) << (taken ? *taken : taken.error());
+        if (taken) {
+            EXPECT_EQ(spent.optional_text("cmd", "k"),
+                      std::unexpected(std::string("invalid args for command `cmd`: "
+                                                  "the call's arguments were already taken")));
+        }
     }
 }
 
@@ -194,6 +203,22 @@ TEST(CallArguments, BodiesThatAreNotOneJsonObject) {
     }
 }
 
+// Several calls read on one thread, in turns, each after a failed read too: every read
+// answers from its own body.
+TEST(CallArguments, ReadsOfSeveralCallsInTurnsKeepToTheirOwnBody) {
+    auto first = CallArguments::from_json(R"({"k":"one","n":1,"x":"a"})");
+    auto second = CallArguments::from_json(R"({"k":"two","n":2})");
+    EXPECT_EQ(first.text("cmd", "k"), "one");
+    EXPECT_EQ(second.text("cmd", "k"), "two");
+    EXPECT_EQ(first.optional_count("cmd", "n").value_or(std::nullopt), 1u);
+    EXPECT_EQ(first.optional_count("cmd", "x").error(), invalid("x", kType));
+    EXPECT_EQ(first.text("cmd", "x"), "a");
+    EXPECT_EQ(first.text("cmd", "k"), "one");
+    CallArguments moved = std::move(first);
+    EXPECT_EQ(moved.text("cmd", "x"), "a");
+    EXPECT_EQ(second.optional_count("cmd", "n").value_or(std::nullopt), 2u);
+}
+
 TEST(CallArguments, LargeTextArrivesWhole) {
     std::string data(3 * 1024 * 1024, 'A');
     for (std::size_t i = 0; i < data.size(); i += 97) data[i] = '+';
@@ -202,6 +227,9 @@ TEST(CallArguments, LargeTextArrivesWhole) {
     auto text = args.text("korvi_update_chunk", "data");
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, data);
+    auto taken = args.take_text("korvi_update_chunk", "data");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, data);
 
     // One escape anywhere in a large text: read through the full reader, still whole.
     auto escaped = CallArguments::from_json("{\"data\":\"" + data + "\\/\"}");
@@ -209,6 +237,9 @@ TEST(CallArguments, LargeTextArrivesWhole) {
     auto unescaped = escaped.text("korvi_update_chunk", "data");
     ASSERT_TRUE(unescaped);
     EXPECT_EQ(*unescaped, data + "/");
+    auto taken_unescaped = escaped.take_text("korvi_update_chunk", "data");
+    ASSERT_TRUE(taken_unescaped);
+    EXPECT_EQ(*taken_unescaped, data + "/");
 }
 
 // The structured kinds: each answers its value, nullopt for an absent or null key, or the

@@ -13,6 +13,8 @@
 namespace korvi::fw {
 namespace {
 
+constexpr std::size_t kJsonPadding = 64;
+
 std::string pattern(std::size_t size) {
     std::string text(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
@@ -60,6 +62,8 @@ TEST(IpcBody, WholeUpToTheLimitAndRefusedPastIt) {
         if (c.size <= c.limit) {
             ASSERT_TRUE(body) << body.error();
             EXPECT_TRUE(*body == text);
+            // Room for the JSON reader's padding, so the call's arguments need no copy.
+            EXPECT_GE(body->capacity(), body->size() + kJsonPadding);
         } else {
             ASSERT_FALSE(body);
             EXPECT_EQ(body.error(), kBodyTooLarge);
@@ -93,6 +97,7 @@ TEST(IpcBody, ShortReadsFromAPipe) {
     writer.join();
     ASSERT_TRUE(body) << body.error();
     EXPECT_TRUE(*body == text);
+    EXPECT_GE(body->capacity(), body->size() + kJsonPadding);
 }
 
 }  // namespace
