@@ -25,20 +25,8 @@ gnome-keyring-daemon --foreground --unlock --components=secrets \
 daemon=$!
 trap 'kill -CONT "$daemon" 2>/dev/null; kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true' EXIT
 export KORVI_TEST_KEYRING_PID="$daemon"
-gdbus wait --session --timeout 10 org.freedesktop.secrets
-# The daemon owns its bus name before it has created and unlocked the login collection from
-# the password; on a loaded machine a first store could land in between and fail.
-login_unlocked() {
-  gdbus call --session --dest org.freedesktop.secrets \
-    --object-path /org/freedesktop/secrets/collection/login \
-    --method org.freedesktop.DBus.Properties.Get org.freedesktop.Secret.Collection Locked \
-    2>/dev/null | grep -q '<false>'
-}
-for _ in $(seq 1 200); do
-  login_unlocked && break
-  sleep 0.05
-done
-login_unlocked || { echo "with-keyring: the login collection never came up unlocked" >&2; exit 1; }
+bash "$(dirname "${BASH_SOURCE[0]}")/wait-for-keyring.sh" ||
+  { echo "with-keyring: the keyring did not come up unlocked" >&2; exit 1; }
 status=0
 "$@" || status=$?
 exit "$status"
