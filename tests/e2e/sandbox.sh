@@ -118,6 +118,10 @@ namespace)
   mkdir -p -m 1777 /tmp/.X11-unix 2>/dev/null || true
   mkdir -m 1777 "$root/x11-unix"
   mount --bind "$root/x11-unix" /tmp/.X11-unix
+  # Xvfb compiles its keymap to /var/lib/xkb/server-<display>.xkm; sandboxes all number their
+  # displays from 0, so without a folder of their own two of them race over one file.
+  mkdir -m 0755 "$root/xkb"
+  mount --bind "$root/xkb" /var/lib/xkb
 
   # A private home and XDG folders; the runtime folder is 0700, as the XDG base-directory rules require.
   mkdir -p "$root/home" "$root/data" "$root/config" "$root/cache" "$root/state" "$root/tmp"

@@ -2,6 +2,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "keyring_items.hpp"
 #include "shared_signin/vault.hpp"
@@ -162,6 +165,22 @@ TEST(KeyringBound, LockedCollectionIsAFailure) {
     EXPECT_FALSE(vault_delete(identity).has_value());
 }
 
+// Whether the process shows the stopped state ('T' in /proc/PID/stat) within the bound.
+bool is_stopped_within(pid_t pid, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');  // the name may hold blanks and parentheses
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T') {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 TEST(KeyringBound, FrozenKeyringIsCutOff) {
     const char* daemon = std::getenv("KORVI_TEST_KEYRING_PID");
     ASSERT_NE(daemon, nullptr);
@@ -170,6 +189,9 @@ TEST(KeyringBound, FrozenKeyringIsCutOff) {
     // an answer too), so the frozen call below meets a daemon that was serving.
     (void)load_shared_record(vault_identity());
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    // kill() only queues the signal: on a loaded machine the daemon may still answer for a
+    // moment, so the frozen call starts once the daemon is seen stopped.
+    ASSERT_TRUE(is_stopped_within(pid, 20s));
     auto start = std::chrono::steady_clock::now();
     auto loaded = load_shared_record(vault_identity());
     auto waited = std::chrono::steady_clock::now() - start;
