@@ -22,7 +22,12 @@ cache() {  # a CMake cache value of the build, or the given default
 
 export KORVI_E2E_SHELL="$build/src/main/korvi-lantel"
 export KORVI_E2E_BARE_WINDOW="$build/bench/startup/bare-window"
-export KORVI_E2E_PAGE_API_INVOKE="$(cache KORVI_PAGE_API_GLOBAL __KORVI__).invoke"
+page_api="$(cache KORVI_PAGE_API_GLOBAL "")"
+if [ -z "$page_api" ]; then
+  echo "bench: $build/CMakeCache.txt names no KORVI_PAGE_API_GLOBAL (configure the build first)" >&2
+  exit 1
+fi
+export KORVI_E2E_PAGE_API_INVOKE="$page_api.invoke"
 export KORVI_BENCH_LOGS="$build/bench-logs"
 decode_bench="$build/bench/decode/decode_bench"
 for program in "$KORVI_E2E_SHELL" "$KORVI_E2E_BARE_WINDOW" "$decode_bench"; do

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app_context/brotli_asset_table.hpp"
 #include "app_context/configuration.hpp"
@@ -28,11 +27,6 @@ struct AppContext {
     std::shared_ptr<const BrotliAssetTable> assets;
     fw::Icon default_window_icon;
     PackageInfo package_info;
-    // Page-side API scripts the framework adds to every web view. The framework owns its
-    // global page API script and injects it itself while `config.app.global_page_api` is
-    // on, so this list holds nothing of ours; a framework that exports its script text
-    // as a constant would be referenced here.
-    std::vector<std::string_view> page_api_scripts;
     std::shared_ptr<const PermissionTables> permissions;
 
     // What the framework takes over when the application is built: name, version,

@@ -198,6 +198,7 @@ std::expected<Url, UrlError> Parser::run() {
 
 std::expected<void, UrlError> Parser::step(int c) {
     switch (state_) {
+        // URL standard: the scheme start state.
         case State::scheme_start:
             if (is_ascii_alpha(c)) {
                 buffer_.push_back(to_ascii_lower(char(c)));
@@ -211,6 +212,7 @@ std::expected<void, UrlError> Parser::step(int c) {
             return scheme_step(c);
         case State::no_scheme:
             return no_scheme_step(c);
+        // URL standard: the special relative or authority state.
         case State::special_relative_or_authority:
             if (c == '/' && at(p_ + 1) == '/') {
                 state_ = State::special_authority_ignore_slashes;
@@ -220,6 +222,7 @@ std::expected<void, UrlError> Parser::step(int c) {
                 --p_;
             }
             return {};
+        // URL standard: the path or authority state.
         case State::path_or_authority:
             if (c == '/') {
                 state_ = State::authority;
@@ -234,6 +237,7 @@ std::expected<void, UrlError> Parser::step(int c) {
         case State::relative_slash:
             relative_slash_step(c);
             return {};
+        // URL standard: the special authority slashes state.
         case State::special_authority_slashes:
             state_ = State::special_authority_ignore_slashes;
             if (c == '/' && at(p_ + 1) == '/') {
@@ -242,6 +246,7 @@ std::expected<void, UrlError> Parser::step(int c) {
                 --p_;
             }
             return {};
+        // URL standard: the special authority ignore slashes state.
         case State::special_authority_ignore_slashes:
             if (c != '/' && c != '\\') {
                 state_ = State::authority;
@@ -274,6 +279,7 @@ std::expected<void, UrlError> Parser::step(int c) {
         case State::query:
             query_step(c);
             return {};
+        // URL standard: the fragment state.
         case State::fragment:
             if (c != kEof) append_encoded(*url_.fragment, c, EncodeSet::fragment);
             return {};
@@ -281,6 +287,7 @@ std::expected<void, UrlError> Parser::step(int c) {
     return {};
 }
 
+// URL standard: the scheme state.
 std::expected<void, UrlError> Parser::scheme_step(int c) {
     if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
         buffer_.push_back(to_ascii_lower(char(c)));
@@ -311,6 +318,7 @@ std::expected<void, UrlError> Parser::scheme_step(int c) {
     return {};
 }
 
+// URL standard: the no scheme state.
 std::expected<void, UrlError> Parser::no_scheme_step(int c) {
     if (!base_ || (base_->opaque_path && c != '#')) {
         return fail("missing-scheme-non-relative-URL");
@@ -331,6 +339,7 @@ std::expected<void, UrlError> Parser::no_scheme_step(int c) {
     return {};
 }
 
+// URL standard: the relative state.
 void Parser::relative_step(int c) {
     url_.scheme = base_->scheme;
     if (c == '/' || special_backslash(c)) {
@@ -348,6 +357,7 @@ void Parser::relative_step(int c) {
     }
 }
 
+// URL standard: the relative slash state.
 void Parser::relative_slash_step(int c) {
     if (special() && (c == '/' || c == '\\')) {
         state_ = State::special_authority_ignore_slashes;
@@ -360,6 +370,7 @@ void Parser::relative_slash_step(int c) {
     }
 }
 
+// URL standard: the authority state.
 std::expected<void, UrlError> Parser::authority_step(int c) {
     if (c == '@') {
         if (at_sign_seen_) buffer_.insert(0, "%40");
@@ -384,6 +395,7 @@ std::expected<void, UrlError> Parser::authority_step(int c) {
     return {};
 }
 
+// URL standard: the host state (also the hostname state).
 std::expected<void, UrlError> Parser::host_step(int c) {
     if (c == ':' && !inside_brackets_) {
         if (buffer_.empty()) return fail("host-missing");
@@ -400,6 +412,7 @@ std::expected<void, UrlError> Parser::host_step(int c) {
     return {};
 }
 
+// URL standard: the port state.
 std::expected<void, UrlError> Parser::port_step(int c) {
     if (is_ascii_digit(c)) {
         buffer_.push_back(char(c));
@@ -426,6 +439,7 @@ std::expected<void, UrlError> Parser::port_step(int c) {
     return fail("port-invalid");
 }
 
+// URL standard: the file state.
 void Parser::file_step(int c) {
     url_.scheme = "file";
     url_.host = "";
@@ -451,6 +465,7 @@ void Parser::file_step(int c) {
     }
 }
 
+// URL standard: the file slash state.
 void Parser::file_slash_step(int c) {
     if (c == '/' || c == '\\') {
         state_ = State::file_host;
@@ -467,6 +482,7 @@ void Parser::file_slash_step(int c) {
     --p_;
 }
 
+// URL standard: the file host state.
 std::expected<void, UrlError> Parser::file_host_step(int c) {
     if (c != kEof && c != '/' && c != '\\' && c != '?' && c != '#') {
         buffer_.push_back(char(c));
@@ -487,6 +503,7 @@ std::expected<void, UrlError> Parser::file_host_step(int c) {
     return {};
 }
 
+// URL standard: the path start state.
 void Parser::path_start_step(int c) {
     if (special()) {
         state_ = State::path;
@@ -497,6 +514,7 @@ void Parser::path_start_step(int c) {
     }
 }
 
+// URL standard: the path state.
 void Parser::path_step(int c) {
     const bool slash = c == '/' || special_backslash(c);
     if (c == kEof || slash || c == '?' || c == '#') {
@@ -518,6 +536,7 @@ void Parser::path_step(int c) {
     append_encoded(buffer_, c, EncodeSet::path);
 }
 
+// URL standard: the opaque path state.
 void Parser::opaque_path_step(int c) {
     if (begin_query_or_fragment(c)) return;
     if (c == ' ') {
@@ -530,6 +549,7 @@ void Parser::opaque_path_step(int c) {
     }
 }
 
+// URL standard: the query state.
 void Parser::query_step(int c) {
     if (c == '#' || c == kEof) {
         percent_encode_append(*url_.query, buffer_,

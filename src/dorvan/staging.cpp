@@ -112,10 +112,13 @@ std::expected<fs::path, std::string> begin_staging(DownloadSlot& slot, std::stri
     return staged;
 }
 
-namespace {
+// Decoded before the slot is looked at: a bad chunk is refused whatever is staged.
+std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string&& base64) {
+    if (auto decoded = decode_base64_chunk_in_place(base64); !decoded) {
+        return std::unexpected(std::move(decoded.error()));
+    }
+    const std::string_view bytes = base64;
 
-std::expected<ChunkProgress, std::string> append_decoded(DownloadSlot& slot,
-                                                         std::string_view bytes) {
     // Held across open, write, count and close, so appends to one slot never interleave.
     std::lock_guard lock(slot.mutex);
     if (!slot.path) return std::unexpected(std::string("no download in progress"));
@@ -128,23 +131,6 @@ std::expected<ChunkProgress, std::string> append_decoded(DownloadSlot& slot,
 
     slot.received += bytes.size();
     return ChunkProgress{slot.received, slot.total};
-}
-
-}  // namespace
-
-// Decoded before the slot is looked at: a bad chunk is refused whatever is staged.
-std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot,
-                                                       std::string_view base64) {
-    auto bytes = decode_base64_chunk(base64);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    return append_decoded(slot, *bytes);
-}
-
-std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string&& base64) {
-    if (auto decoded = decode_base64_chunk_in_place(base64); !decoded) {
-        return std::unexpected(std::move(decoded.error()));
-    }
-    return append_decoded(slot, base64);
 }
 
 void empty_slot(DownloadSlot& slot) {

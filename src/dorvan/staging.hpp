@@ -42,10 +42,9 @@ std::expected<std::filesystem::path, std::string> stage_new_file(std::string_vie
 void restart_slot(DownloadSlot& slot, std::filesystem::path staged,
                   std::optional<std::uint64_t> total);
 
-// Decodes `base64` and appends it to the slot's staged file under the slot's mutex.
-// `received` grows only when every byte was written.
-std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string_view base64);
-// The same, decoding `base64` in its own storage.
+// Decodes `base64` in its own storage (no second buffer for a chunk of megabytes) and
+// appends the bytes to the slot's staged file under the slot's mutex. `received` grows
+// only when every byte was written.
 std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::string&& base64);
 
 // Empties the slot (total and received back to 0) and removes its staged file, if any.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/page_api_global.hpp"
+
 namespace korvi::fw {
 
 // The global through which every page reaches the host, put into every frame of every web
@@ -15,10 +17,11 @@ namespace korvi::fw {
 //   window.__KORVI_HOST__.listen(event, cb)  -> Promise of an unlisten function (its `id`
 //                                               is the handler id); cb({event, id, payload})
 //   window.__KORVI_HOST__.unlisten(event, id) -> Promise
-// A page without this global has no page API.
-inline constexpr std::string_view kPageApiGlobal = "__KORVI_HOST__";
+// A page without this global has no page API. The name is the build's one value
+// KORVI_PAGE_API_GLOBAL, which the page scripts are filled in with too.
+inline constexpr std::string_view kPageApiGlobal = generated::kPageApiGlobal;
 
-// The page API script text.
+// The page API script text (page_api.js with the global's name filled in).
 std::string_view page_api_script();
 
 // Script run in a page's top frame to hand `payload_json` (JSON text) to its listeners of

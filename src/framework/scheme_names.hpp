@@ -10,7 +10,6 @@ inline constexpr std::string_view kIpcScheme = "korvi-ipc";
 // Every asset page lives under this origin; an asset path "index.html" loads
 // "korvi-app://localhost/index.html".
 inline constexpr std::string_view kAssetOrigin = "korvi-app://localhost";
-inline constexpr std::string_view kIpcBase = "korvi-ipc://localhost/";
 
 // The framework's own version, answered to "plugin:app|framework_version".
 inline constexpr std::string_view kFrameworkVersion = "1.0.0";

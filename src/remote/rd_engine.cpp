@@ -39,10 +39,6 @@ std::optional<std::filesystem::path> find_rd_engine(
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> find_rd_engine() {
-    return find_rd_engine(rd_engine_candidates(running_program_path()));
-}
-
 std::expected<std::string, std::string> run_rd_engine(const std::filesystem::path& engine,
                                                       std::string_view argument) {
     ProgramRun run;

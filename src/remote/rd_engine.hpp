@@ -27,8 +27,6 @@ std::optional<std::filesystem::path> running_program_path();
 // dangling link does not count.
 std::optional<std::filesystem::path> find_rd_engine(
     std::span<const std::filesystem::path> candidates);
-// The same over this program's own candidate list.
-std::optional<std::filesystem::path> find_rd_engine();
 
 // Runs the engine with one switch, with APPDIR set to its folder, and answers its
 // standard output as UTF-8 text with white space trimmed at both ends; the exit status

@@ -38,8 +38,8 @@ from typing import Callable, Iterable
 PAGES_DIR = Path(__file__).resolve().parent / "pages"
 
 # Dotted path from `window` to the shell's page-side invoke function (the framework's global
-# page API); harness.js calls commands through it.
-PAGE_API_INVOKE = os.environ.get("KORVI_E2E_PAGE_API_INVOKE", "__KORVI__.invoke")
+# page API, as the build names it); harness.js calls commands through it.
+PAGE_API_INVOKE = os.environ["KORVI_E2E_PAGE_API_INVOKE"]
 
 CONTENT_TYPES = {
     ".html": "text/html; charset=utf-8",

@@ -1,23 +1,30 @@
-// A page-script bridge's source with its placeholders filled as the build fills them: the
-// platform domain, and the page API global the framework's header names.
-import { readFileSync, existsSync } from "node:fs";
+// A page script's source with its placeholders filled as the build fills them: the platform
+// domain, and the page API global the build names (KORVI_PAGE_API_GLOBAL, handed over by
+// ctest as KORVI_PAGE_API).
+import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import path from "node:path";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const frameworkHeader = path.join(here, "../../src/framework/page_api.hpp");
+const repo = path.join(here, "../..");
 
-function frameworkPageApi() {
-  if (!existsSync(frameworkHeader)) return undefined;
-  return /kPageApiGlobal\s*=\s*"([^"]+)"/.exec(readFileSync(frameworkHeader, "utf8"))?.[1];
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set (run the script tests through ctest)`);
+  return value;
 }
 
-export const DOMAIN = process.env.KORVI_PLATFORM_DOMAIN ?? "korvi.ir";
-export const API = process.env.KORVI_PAGE_API ?? frameworkPageApi() ?? "__KORVI_HOST__";
+export const DOMAIN = required("KORVI_PLATFORM_DOMAIN");
+export const API = required("KORVI_PAGE_API");
+
+// `file` is a path from the repository's root.
+export function sourceText(file) {
+  return readFileSync(path.join(repo, file), "utf8")
+    .replaceAll("@KORVI_PLATFORM_DOMAIN@", DOMAIN)
+    .replaceAll("@KORVI_PAGE_API@", API);
+}
 
 // `file` names a script in scripts/page.
 export function bridgeText(file) {
-  return readFileSync(path.join(here, "../../scripts/page", file), "utf8")
-    .replaceAll("@KORVI_PLATFORM_DOMAIN@", DOMAIN)
-    .replaceAll("@KORVI_PAGE_API@", API);
+  return sourceText(path.join("scripts/page", file));
 }

@@ -95,18 +95,24 @@ TEST_F(SigninOperations, FailedMintLeavesTheStoredRecordAlone) {
         int session_status;
         std::string session_body;
         std::string word;
+        std::string detail;  // only in the log line
     };
     const std::string ticket = R"({"ticket":")" + kTicket + R"("})";
     const Case cases[] = {
-        {403, ticket, 200, session_reply("u", kRefresh), "refused"},
-        {401, "", 200, session_reply("u", kRefresh), "refused"},
-        {500, ticket, 200, session_reply("u", kRefresh), "unavailable"},
-        {200, R"({"ticket":"short"})", 200, session_reply("u", kRefresh), "bad-reply"},
-        {200, ticket, 401, "", "refused"},
-        {200, ticket, 404, "", "unavailable"},
-        {200, ticket, 200, "{", "bad-reply"},
-        {200, ticket, 200, session_reply("u", "ten-chars!"), "no-vault"},
-        {200, ticket, 200, session_reply("bad.user", kRefresh), "no-vault"},
+        {403, ticket, 200, session_reply("u", kRefresh), "refused", "HTTP status 403"},
+        {401, "", 200, session_reply("u", kRefresh), "refused", "HTTP status 401"},
+        {500, ticket, 200, session_reply("u", kRefresh), "unavailable", "HTTP status 500"},
+        {200, R"({"ticket":"short"})", 200, session_reply("u", kRefresh), "bad-reply",
+         "no ticket of 16 or more bytes"},
+        {200, ticket, 401, "", "refused", "HTTP status 401"},
+        {200, ticket, 404, "", "unavailable", "HTTP status 404"},
+        {200, ticket, 200, "{", "bad-reply", "body is not JSON"},
+        {200, ticket, 200, R"({"user":{},"token":"t","refreshToken":"r"})", "bad-reply",
+         "reply lacks user.id, token or refreshToken"},
+        {200, ticket, 200, session_reply("u", "ten-chars!"), "no-vault",
+         "the session breaks the record rules"},
+        {200, ticket, 200, session_reply("bad.user", kRefresh), "no-vault",
+         "the session breaks the record rules"},
     };
     for (const auto& c : cases) {
         store(previous);
@@ -114,7 +120,7 @@ TEST_F(SigninOperations, FailedMintLeavesTheStoredRecordAlone) {
         server.reply("/api/sso/client-session", c.session_status, c.session_body);
         CapturedStderr log;
         auto answer = mint_shared_session(dir, "page-access-token", server.origin());
-        EXPECT_EQ(log.finish(), "[korvi-signin] mint: " + c.word + "\n");
+        EXPECT_EQ(log.finish(), "[korvi-signin] mint: " + c.word + " (" + c.detail + ")\n");
         ASSERT_FALSE(answer.has_value());
         EXPECT_EQ(answer.error(), c.word);
         EXPECT_EQ(stored(), previous) << c.word;
@@ -125,7 +131,9 @@ TEST_F(SigninOperations, FailedMintLeavesTheStoredRecordAlone) {
 TEST_F(SigninOperations, UnsendableTokenTakesTheLockButSendsNothing) {
     CapturedStderr log;
     auto answer = mint_shared_session(dir, "token-with-line-feed\n", server.origin());
-    EXPECT_EQ(log.finish(), "[korvi-signin] mint: unavailable\n");
+    EXPECT_EQ(log.finish(),
+              "[korvi-signin] mint: unavailable (the Authorization header's value cannot be "
+              "sent)\n");
     EXPECT_EQ(answer.error(), "unavailable");
     EXPECT_TRUE(std::filesystem::is_directory(dir));
     expect_lock_released();
@@ -195,6 +203,30 @@ TEST_F(SigninOperations, EntryBreakingTheRulesIsDeletedWithoutARevocation) {
     EXPECT_TRUE(server.seen().empty());
     EXPECT_EQ(testing::entry_item_count(), 0u);
     EXPECT_GT(read_signed_out_at(dir), 0);
+}
+
+// The keyring's own failure text reaches the log line; the answer is the word alone.
+TEST_F(SigninOperations, KeyringFailureLogsItsDetailAndAnswersTheWord) {
+    const std::string record = R"({"v":1,"user_id":"a","refresh_token":"abcdefghijklmnop"})";
+    ASSERT_TRUE(testing::store_as_other_client(record, {"application", "one"}));
+    ASSERT_TRUE(testing::store_as_other_client(record, {"application", "two"}));
+    CapturedStderr log;
+    auto forgot = forget_shared_session_worker(dir, server.origin());
+    auto unanswered = adopt_shared_session(dir, kTicket, server.origin());
+    server.reply("/api/sso/client-session", 200, session_reply("user-1", kRefresh));
+    auto adopted = adopt_shared_session(dir, kTicket, server.origin());
+    EXPECT_EQ(log.finish(),
+              "[korvi-signin] forget: no-vault (several keyring items match the entry)\n"
+              "[korvi-signin] adopt: unavailable (HTTP status 404)\n"
+              "[korvi-signin] adopt: no-vault (several keyring items match the entry)\n");
+    EXPECT_EQ(forgot.error(), "no-vault");
+    EXPECT_EQ(unanswered.error(), "unavailable");
+    EXPECT_EQ(adopted.error(), "no-vault");
+    EXPECT_EQ(testing::entry_item_count(), 2u);
+    EXPECT_EQ(testing::run_program("/usr/bin/secret-tool",
+                                   {"secret-tool", "clear", "service", "ir.korvi.desktop.signin"})
+                  .exit_code,
+              0);
 }
 
 TEST_F(SigninOperations, ForgetRunsOnTheBlockingPoolForTheSigninDirectory) {

@@ -38,13 +38,28 @@ TEST(SharedSigninSwitch, OffOnlyForATrimmedZero) {
     }
 }
 
-TEST(SigninError, WordsOfEveryKind) {
-    EXPECT_EQ(signin_error_word(SigninError::busy()), "busy");
-    EXPECT_EQ(signin_error_word(SigninError::no_vault()), "no-vault");
-    EXPECT_EQ(signin_error_word(SigninError::from(NetError::Refused)), "refused");
-    EXPECT_EQ(signin_error_word(SigninError::from(NetError::Unavailable)), "unavailable");
-    EXPECT_EQ(signin_error_word(SigninError::from(NetError::BadReply)), "bad-reply");
-    EXPECT_EQ(signin_error_word({SigninError::Kind::Other, "bad-token"}), "bad-token");
+// The word stays the same whatever went wrong underneath; only the log line tells more.
+TEST(SigninError, WordsOfEveryKindAndTheDetailOnlyInTheLogLine) {
+    struct Case {
+        SigninError error;
+        std::string word;
+        std::string line;
+    };
+    const Case cases[] = {
+        {SigninError::busy(), "busy", "mint: busy"},
+        {SigninError::no_vault("Cannot autolaunch D-Bus"), "no-vault",
+         "mint: no-vault (Cannot autolaunch D-Bus)"},
+        {SigninError::from(NetError(NetError::Refused, "HTTP status 401")), "refused",
+         "mint: refused (HTTP status 401)"},
+        {SigninError::from(NetError(NetError::Unavailable, "Couldn't connect to server")),
+         "unavailable", "mint: unavailable (Couldn't connect to server)"},
+        {SigninError::from(NetError::BadReply), "bad-reply", "mint: bad-reply"},
+        {{SigninError::Kind::Other, "bad-token"}, "bad-token", "mint: bad-token"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(signin_error_word(c.error), c.word);
+        EXPECT_EQ(signin_failure_line("mint", c.error), c.line);
+    }
 }
 
 TEST(SigninWorkers, BlankCredentialsFailBeforeTheLock) {

@@ -101,29 +101,31 @@ TEST_F(StartSharedSession, EachFailureLogsItsWordOpensTheStartAddressAndLeavesTh
         std::optional<CannedReply> refresh;  // none: the call must not be made
         std::optional<CannedReply> ticket;
         std::string word;
+        std::string detail;  // only in the log line
         After after;
     };
     const CannedReply ok_refresh{200, refresh_body(kRotatedRefresh)};
     const Case cases[] = {
-        {"no record, no call", false, std::nullopt, std::nullopt, "no-record", After::Deleted},
+        {"no record, no call", false, std::nullopt, std::nullopt, "no-record", "", After::Deleted},
         {"refresh 401 deletes the record", true, CannedReply{401, "{}"}, std::nullopt, "refused",
-         After::Deleted},
+         "HTTP status 401", After::Deleted},
         {"refresh 403 deletes the record", true, CannedReply{403, "{}"}, std::nullopt, "refused",
-         After::Deleted},
+         "HTTP status 403", After::Deleted},
         {"refresh 500 keeps it", true, CannedReply{500, "{}"}, std::nullopt, "offline",
-         After::Unchanged},
+         "HTTP status 500", After::Unchanged},
         {"refresh body not JSON", true, CannedReply{200, "nope"}, std::nullopt, "offline",
-         After::Unchanged},
+         "body is not JSON", After::Unchanged},
         {"refresh without refreshToken", true, CannedReply{200, R"({"token":"x"})"}, std::nullopt,
-         "offline", After::Unchanged},
+         "offline", "reply lacks token or refreshToken", After::Unchanged},
         {"10-character refresh token breaks the record rules", true,
-         CannedReply{200, refresh_body("0123456789")}, std::nullopt, "no-vault", After::Unchanged},
+         CannedReply{200, refresh_body("0123456789")}, std::nullopt, "no-vault",
+         "the refreshed session breaks the record rules", After::Unchanged},
         {"ticket 403 deletes the rotated record", true, ok_refresh, CannedReply{403, "{}"},
-         "refused", After::Deleted},
+         "refused", "HTTP status 403", After::Deleted},
         {"ticket 500 keeps the rotated record", true, ok_refresh, CannedReply{500, "{}"}, "offline",
-         After::Rotated},
+         "HTTP status 500", After::Rotated},
         {"ticket too short", true, ok_refresh, CannedReply{200, R"({"ticket":"short"})"}, "offline",
-         After::Rotated},
+         "no ticket of 16 or more bytes", After::Rotated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,7 +140,8 @@ TEST_F(StartSharedSession, EachFailureLogsItsWordOpensTheStartAddressAndLeavesTh
         std::string address = start_shared_session(kStart, per_case.origin());
         std::string lines = log.finish();
         EXPECT_EQ(address, kStart);
-        EXPECT_EQ(lines, "[korvi-signin] start: own sign-in (" + c.word + ")\n");
+        const std::string detail = c.detail.empty() ? "" : " (" + c.detail + ")";
+        EXPECT_EQ(lines, "[korvi-signin] start: own sign-in (" + c.word + ")" + detail + "\n");
         EXPECT_FALSE(std::filesystem::exists(dir / "device.lock"));
 
         std::vector<std::string> expected_paths;
@@ -177,7 +180,8 @@ TEST_F(StartSharedSession, UnreachablePlatformIsOffline) {
     std::string origin = "https://127.0.0.1:1";
     CapturedStderr log;
     EXPECT_EQ(start_shared_session(kStart, origin), kStart);
-    EXPECT_EQ(log.finish(), "[korvi-signin] start: own sign-in (offline)\n");
+    EXPECT_EQ(log.finish(),
+              "[korvi-signin] start: own sign-in (offline) (Couldn't connect to server)\n");
     EXPECT_EQ(stored()->refresh_token, kStoredRefresh);
 }
 

@@ -75,7 +75,7 @@ std::expected<json, NetError> call_json(
     SigninHttpClient& client, std::string_view path, const json& body,
     const std::vector<std::pair<std::string, std::string>>& headers = {}) {
     auto reply = client.post_json(path, compact(body), headers);
-    if (!reply) return std::unexpected(NetError::Unavailable);
+    if (!reply) return std::unexpected(NetError(NetError::Unavailable, std::move(reply.error())));
     return read_json_reply(*reply);
 }
 
@@ -102,10 +102,11 @@ SigninHttpClient::~SigninHttpClient() = default;
 SigninHttpClient::SigninHttpClient(SigninHttpClient&&) noexcept = default;
 SigninHttpClient& SigninHttpClient::operator=(SigninHttpClient&&) noexcept = default;
 
-std::optional<HttpReply> SigninHttpClient::post_json(
+std::expected<HttpReply, std::string> SigninHttpClient::post_json(
     std::string_view path, std::string_view json_body,
     const std::vector<std::pair<std::string, std::string>>& headers) {
-    if (!handles_ || !handles_->easy || !handles_->multi) return std::nullopt;
+    if (!handles_ || !handles_->easy || !handles_->multi)
+        return std::unexpected(std::string("no HTTP client handle"));
     CURL* easy = handles_->easy;
     curl_easy_reset(easy);
 
@@ -120,9 +121,12 @@ std::optional<HttpReply> SigninHttpClient::post_json(
         }
     } header_list;
     if (!header_list.add("Content-Type: application/json") || !header_list.add("Expect:"))
-        return std::nullopt;
+        return std::unexpected(std::string("the request headers could not be made"));
     for (const auto& [name, value] : headers) {
-        if (!is_header_value(value) || !header_list.add(name + ": " + value)) return std::nullopt;
+        if (!is_header_value(value))
+            return std::unexpected("the " + name + " header's value cannot be sent");
+        if (!header_list.add(name + ": " + value))
+            return std::unexpected(std::string("the request headers could not be made"));
     }
 
     Transfer transfer;
@@ -149,11 +153,12 @@ std::optional<HttpReply> SigninHttpClient::post_json(
     if (settings_.user_agent)
         configured = configured && curl_easy_setopt(easy, CURLOPT_USERAGENT,
                                                     settings_.user_agent->c_str()) == CURLE_OK;
-    if (!configured) return std::nullopt;
+    if (!configured) return std::unexpected(std::string("the request could not be set up"));
 
     // Drive the transfer ourselves so the headers and the body each get their own deadline.
     CURLM* multi = handles_->multi;
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return std::nullopt;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return std::unexpected(std::string("the request could not be started"));
     auto sent_at = Clock::now();
     bool timed_out = false;
     for (;;) {
@@ -182,11 +187,25 @@ std::optional<HttpReply> SigninHttpClient::post_json(
     }
     curl_multi_remove_handle(multi, easy);
 
-    if (!transfer.headers_done) return std::nullopt;
-    HttpReply reply{transfer.status, std::nullopt};
+    // Why the transfer did not end well, if it did not.
+    std::string problem;
+    if (timed_out) {
+        problem = transfer.headers_done ? "timed out" : "no reply headers in time";
+    } else if (transfer.body_too_large) {
+        problem = "larger than " + std::to_string(kMaxReplyBody) + " bytes";
+    } else if (!finished) {
+        problem = "transfer did not finish";
+    } else if (result != CURLE_OK) {
+        problem = curl_easy_strerror(result);
+    }
+    if (!transfer.headers_done) return std::unexpected(problem.empty() ? "no reply" : problem);
+    HttpReply reply{transfer.status, std::nullopt, {}};
     bool success_status = transfer.status >= 200 && transfer.status <= 299;
-    if (success_status && finished && !timed_out && result == CURLE_OK && !transfer.body_too_large)
+    if (success_status && problem.empty()) {
         reply.body = std::move(transfer.body);
+    } else if (success_status) {
+        reply.unread_because = std::move(problem);
+    }
     return reply;
 }
 

@@ -32,10 +32,10 @@ class SigninHttpClient {
     const HttpSettings& settings() const { return settings_; }
 
     // POSTs `json_body` to origin + `path` with Content-Type application/json and the
-    // extra headers ("Name: value"); none when no reply came within the time-outs, or
-    // when a header value holds a character a header may not carry. A body larger than
-    // kMaxReplyBody is not read (the reply has no body).
-    std::optional<HttpReply> post_json(
+    // extra headers ("Name: value"). Fails, with a text for the log saying why, when no
+    // reply came within the time-outs, or when a header value holds a character a header
+    // may not carry. A body larger than kMaxReplyBody is not read (the reply has no body).
+    std::expected<HttpReply, std::string> post_json(
         std::string_view path, std::string_view json_body,
         const std::vector<std::pair<std::string, std::string>>& headers);
 

@@ -29,13 +29,14 @@ std::expected<void, SigninError> store_client_session(SigninContext& context,
     auto session = client_session(context.client, *ticket);
     if (!session) return std::unexpected(SigninError::from(session.error()));
     auto record = new_shared_record(session->user_id, session->refresh_token);
-    if (!record) return std::unexpected(SigninError::no_vault());
-    if (!vault_store(context.identity, shared_record_to_json(*record)))
-        return std::unexpected(SigninError::no_vault());
+    if (!record)
+        return std::unexpected(SigninError::no_vault("the session breaks the record rules"));
+    if (auto stored = vault_store(context.identity, shared_record_to_json(*record)); !stored)
+        return std::unexpected(SigninError::no_vault(std::move(stored.error())));
     return {};
 }
 
-// Logs "<verb>: shared record written" or "<verb>: <word>" and answers accordingly.
+// Logs "<verb>: shared record written" or the failure line and answers accordingly.
 std::expected<bool, std::string> report(std::string_view verb,
                                         const std::expected<void, SigninError>& outcome) {
     std::string line(verb);
@@ -43,9 +44,8 @@ std::expected<bool, std::string> report(std::string_view verb,
         signin_log(line + ": shared record written");
         return true;
     }
-    std::string word = signin_error_word(outcome.error());
-    signin_log(line + ": " + word);
-    return std::unexpected(word);
+    signin_log(signin_failure_line(verb, outcome.error()));
+    return std::unexpected(signin_error_word(outcome.error()));
 }
 
 }  // namespace
@@ -55,15 +55,15 @@ SigninContext make_signin_context(std::filesystem::path dir, std::string_view or
 }
 
 SigninError SigninError::from(NetError error) {
-    switch (error) {
+    switch (error.kind) {
         case NetError::Refused:
-            return {Kind::Refused, {}};
+            return {Kind::Refused, {}, std::move(error.detail)};
         case NetError::Unavailable:
-            return {Kind::Other, "unavailable"};
+            return {Kind::Other, "unavailable", std::move(error.detail)};
         case NetError::BadReply:
             break;
     }
-    return {Kind::Other, "bad-reply"};
+    return {Kind::Other, "bad-reply", std::move(error.detail)};
 }
 
 std::string signin_error_word(const SigninError& error) {
@@ -80,6 +80,12 @@ std::string signin_error_word(const SigninError& error) {
     return error.text;
 }
 
+std::string signin_failure_line(std::string_view verb, const SigninError& error) {
+    std::string line = std::string(verb) + ": " + signin_error_word(error);
+    if (!error.detail.empty()) line += " (" + error.detail + ")";
+    return line;
+}
+
 bool shared_signin_enabled() {
     const char* value = std::getenv("KORVI_SHARED_SIGNIN");
     if (value == nullptr || !is_valid_utf8(value)) return true;
@@ -90,10 +96,11 @@ std::expected<bool, SigninError> sign_out_everywhere(SigninContext& context) {
     auto lock = acquire_device_lock(context.dir, context.lock_wait);
     if (!lock) return std::unexpected(SigninError::busy());
     auto record = load_shared_record(context.identity);
-    if (!record) return std::unexpected(SigninError::no_vault());
+    if (!record) return std::unexpected(SigninError::no_vault(std::move(record.error())));
     // The sign-out goes on whatever the platform answers, or when it cannot be reached.
     if (*record) logout_everywhere_call(context.client, (*record)->refresh_token);
-    if (!vault_delete(context.identity)) return std::unexpected(SigninError::no_vault());
+    if (auto deleted = vault_delete(context.identity); !deleted)
+        return std::unexpected(SigninError::no_vault(std::move(deleted.error())));
     mark_signed_out(context.dir);
     return record->has_value();
 }
@@ -133,9 +140,8 @@ std::expected<bool, std::string> forget_shared_session_worker(const std::filesys
     auto context = make_signin_context(dir, origin);
     auto existed = sign_out_everywhere(context);
     if (!existed) {
-        std::string word = signin_error_word(existed.error());
-        signin_log("forget: " + word);
-        return std::unexpected(word);
+        signin_log(signin_failure_line("forget", existed.error()));
+        return std::unexpected(signin_error_word(existed.error()));
     }
     signin_log(*existed ? "forget: record removed" : "forget: no record");
     return *existed;

@@ -27,14 +27,22 @@ struct SigninError {
     enum class Kind { Busy, Refused, NoVault, Other };
     Kind kind;
     std::string text;  // for Other: "bad-token", "bad-ticket", "unavailable" or "bad-reply"
+    // What went wrong underneath (the keyring's error text, the HTTP status or transfer
+    // error), for the log line only: the page and peers see the word alone.
+    std::string detail = {};
 
     static SigninError busy() { return {Kind::Busy, {}}; }
-    static SigninError no_vault() { return {Kind::NoVault, {}}; }
+    static SigninError no_vault(std::string detail) {
+        return {Kind::NoVault, {}, std::move(detail)};
+    }
     static SigninError from(NetError error);
 };
 
 // "busy", "refused", "no-vault", or the text of Other.
 std::string signin_error_word(const SigninError& error);
+
+// The log line's text for a failure: "<verb>: <word>", then " (<detail>)" when there is one.
+std::string signin_failure_line(std::string_view verb, const SigninError& error);
 
 // Off only when KORVI_SHARED_SIGNIN is valid UTF-8 and "0" after trimming white space.
 bool shared_signin_enabled();

@@ -6,11 +6,22 @@
 
 namespace korvi::shared_signin {
 
-// How a single-sign-on call failed. The detail (status, error text, body) is dropped.
-enum class NetError {
-    Refused,      // status 401 or 403
-    Unavailable,  // no reply, or another non-success status
-    BadReply,     // a success reply whose body is unreadable, not JSON or lacks a field
+// How a single-sign-on call failed: the kind, which decides the word callers answer, and a
+// detail for the log line (the status, the transfer's error text, what the body lacks),
+// never a body, token or ticket.
+struct NetError {
+    enum Kind {
+        Refused,      // status 401 or 403
+        Unavailable,  // no reply, or another non-success status
+        BadReply,     // a success reply whose body is unreadable, not JSON or lacks a field
+    };
+    Kind kind;
+    std::string detail;
+
+    NetError(Kind kind, std::string detail = {}) : kind(kind), detail(std::move(detail)) {}
+    // Failures compare by kind: the detail only tells the log more.
+    friend bool operator==(const NetError& error, Kind kind) { return error.kind == kind; }
+    friend bool operator==(const NetError& a, const NetError& b) { return a.kind == b.kind; }
 };
 
 // A reply: its status, and its body when it was read whole (bodies of replies outside
@@ -18,6 +29,7 @@ enum class NetError {
 struct HttpReply {
     long status = 0;
     std::optional<std::string> body;
+    std::string unread_because;  // why a success reply's body was not read, for the log
 };
 
 // Far above any real reply (a few hundred bytes); a larger body is a bad reply.

@@ -237,16 +237,9 @@ std::expected<void, std::variant<VaultEntry::NoEntry, std::string>> VaultEntry::
     return {};
 }
 
-std::expected<VaultEntry, std::string> open_vault_entry(const VaultIdentity& identity) {
-    // The handle only names the entry; the keyring is reached by each operation.
-    return VaultEntry(identity);
-}
-
 std::expected<std::optional<SharedRecord>, std::string> load_shared_record(
     const VaultIdentity& identity) {
-    auto entry = open_vault_entry(identity);
-    if (!entry) return std::unexpected(entry.error());
-    auto secret = entry->read_secret();
+    auto secret = VaultEntry(identity).read_secret();
     if (!secret) {
         if (std::holds_alternative<VaultEntry::NoEntry>(secret.error())) return std::nullopt;
         return std::unexpected(std::get<std::string>(secret.error()));
@@ -258,15 +251,11 @@ std::expected<std::optional<SharedRecord>, std::string> load_shared_record(
 }
 
 std::expected<void, std::string> vault_store(const VaultIdentity& identity, std::string_view text) {
-    auto entry = open_vault_entry(identity);
-    if (!entry) return std::unexpected(entry.error());
-    return entry->set_secret(text);
+    return VaultEntry(identity).set_secret(text);
 }
 
 std::expected<void, std::string> vault_delete(const VaultIdentity& identity) {
-    auto entry = open_vault_entry(identity);
-    if (!entry) return std::unexpected(entry.error());
-    auto removed = entry->remove();
+    auto removed = VaultEntry(identity).remove();
     if (!removed && std::holds_alternative<std::string>(removed.error()))
         return std::unexpected(std::get<std::string>(removed.error()));
     return {};

@@ -19,7 +19,8 @@ struct VaultIdentity {
 VaultIdentity vault_identity();
 
 // The keyring entry of an identity: the Secret Service items whose attributes `service`,
-// `username` and `target` ("default") match. Made anew for each operation.
+// `username` and `target` ("default") match. Made anew for each operation: it only names
+// the entry, each operation reaches the keyring itself.
 class VaultEntry {
   public:
     explicit VaultEntry(VaultIdentity identity) : identity_(std::move(identity)) {}
@@ -37,8 +38,6 @@ class VaultEntry {
   private:
     VaultIdentity identity_;
 };
-
-std::expected<VaultEntry, std::string> open_vault_entry(const VaultIdentity& identity);
 
 // The stored record; none when there is no entry or its secret is not a valid record.
 std::expected<std::optional<SharedRecord>, std::string> load_shared_record(

@@ -83,17 +83,19 @@ class SigninHandoff(SharedSession, Scenario):
     def test_every_failed_hand_off_logs_its_word_and_opens_the_start_address(self):
         start = self.hosts.start_url
         cases = [
-            # name, record stored, refresh reply, ticket reply, word, record afterwards
-            ("no record", False, None, None, "no-record", None),
-            ("refresh 401", True, refused(401), None, "refused", None),
-            ("refresh 500", True, unavailable(500), None, "offline", STORED_REFRESH),
+            # name, record stored, refresh reply, ticket reply, word, the log line's detail,
+            # record afterwards
+            ("no record", False, None, None, "no-record", "", None),
+            ("refresh 401", True, refused(401), None, "refused", "HTTP status 401", None),
+            ("refresh 500", True, unavailable(500), None, "offline", "HTTP status 500",
+             STORED_REFRESH),
             ("10-character refresh token", True, refresh_reply(ACCESS, "0123456789"), None,
-             "no-vault", STORED_REFRESH),
+             "no-vault", "the refreshed session breaks the record rules", STORED_REFRESH),
             ("ticket 403", True, refresh_reply(ACCESS, ROTATED_REFRESH), refused(403),
-             "refused", None),
-            ("lock held by another application", True, None, None, "busy", STORED_REFRESH),
+             "refused", "HTTP status 403", None),
+            ("lock held by another application", True, None, None, "busy", "", STORED_REFRESH),
         ]
-        for name, has_record, refresh, ticket, word, afterwards in cases:
+        for name, has_record, refresh, ticket, word, detail, afterwards in cases:
             with self.subTest(name):
                 self.server.reset()
                 self.set_script("panel", PANEL)
@@ -111,7 +113,9 @@ class SigninHandoff(SharedSession, Scenario):
                 shell = self.launch_shell()
                 self.assertEqual(self.result("panel-seen"), {"href": start, "panelUrl": start})
                 shell.wait_output(r"start: own sign-in", stream="stderr")
-                self.assertEqual(signin_lines(shell.stderr()), [f"start: own sign-in ({word})"])
+                tail = f" ({detail})" if detail else ""
+                self.assertEqual(signin_lines(shell.stderr()),
+                                 [f"start: own sign-in ({word}){tail}"])
                 self.assert_no_secrets(shell.stderr(), *SECRETS)
                 self.assertEqual(len(self.signin.calls(REFRESH)), int(refresh is not None))
                 self.assertEqual(len(self.signin.calls(TICKET)), int(ticket is not None))
