@@ -376,13 +376,12 @@ void start_clear(WebKitWebsiteDataManager* manager, std::shared_ptr<ClearWait> w
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<ClearWait>> holder(
                 static_cast<std::shared_ptr<ClearWait>*>(data));
-            GError* error = nullptr;
+            GErrorPtr error;
             if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source),
-                                                         result, &error)) {
+                                                         result, error.out())) {
                 (*holder)->done.set_value({});
             } else {
-                (*holder)->done.set_value(std::unexpected(std::string(error->message)));
-                g_error_free(error);
+                (*holder)->done.set_value(std::unexpected(std::string(error.message())));
             }
         },
         holder);

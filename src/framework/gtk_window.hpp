@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/app.hpp"
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 #include "framework/window.hpp"
 
 typedef struct _GtkWidget GtkWidget;

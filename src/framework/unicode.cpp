@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include <memory>
+#include "framework/glib_handles.hpp"
 
 namespace korvi::fw {
 
@@ -28,8 +28,7 @@ std::size_t utf8_last_char_start(std::string_view text) {
 }
 
 std::string utf8_lowercase(std::string_view text) {
-    std::unique_ptr<gchar, decltype(&g_free)> lowered(
-        g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
+    GCharPtr lowered(g_utf8_strdown(text.data(), static_cast<gssize>(text.size())));
     return std::string(lowered.get());
 }
 
