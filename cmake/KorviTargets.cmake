@@ -20,9 +20,9 @@ function(korvi_include_root target scope prefix)
 endfunction()
 
 # korvi_library(<name> [DEPS <targets...>] [EXCLUDE <sources...>] [HEADERS <headers...>])
-# A static library from every .cpp in the current folder. Its include root holds the
-# folder under its own name (so headers read "core/url.hpp"), or only HEADERS of it when
-# other targets of the folder own the rest.
+# A static library from every .cpp in the current folder (a folder without sources is an
+# error). Its include root holds the folder under its own name (so headers read
+# "core/url.hpp"), or only HEADERS of it when other targets of the folder own the rest.
 function(korvi_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;HEADERS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -30,7 +30,7 @@ function(korvi_library name)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
   endforeach()
   if(NOT sources)
-    message(FATAL_ERROR "${name}: no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
+    message(FATAL_ERROR "korvi_library(${name}): no sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_library(${name} STATIC ${sources})
   get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -60,7 +60,7 @@ function(korvi_tests name)
   cmake_parse_arguments(ARG "" "" "LIBS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "korvi_tests(${name}): no *_test.cpp in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
   add_executable(${name} ${sources})
   korvi_use_test_helpers(${name})
