@@ -1,5 +1,6 @@
 #pragma once
 #include <any>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -26,6 +27,12 @@ struct AppAsset {
     std::string path;  // relative asset path such as "index.html"
 };
 
+// A permission a page asks for: its location, the camera or microphone, or anything else.
+enum class WebPermission { geolocation, user_media, other };
+// Decides a page's permission request without asking the user: true grants it. The page's
+// address is the web view's current one (null when it has none). Main thread.
+using WebPermissionPolicy = std::function<bool(const char* page_address, WebPermission)>;
+
 struct WindowConfig {
     std::string label;
     std::variant<ExternalUrl, AppAsset> content;
@@ -39,6 +46,9 @@ struct WindowConfig {
     bool file_drop_handling = true;  // false: drops are left to the web view and page
     // Run in the top frame only, at document start, on every load, before the page's scripts.
     std::vector<std::string> initialization_scripts;
+    bool media_streams = false;  // WebRTC and media streams switched on
+    // Unset: the engine's own handling of permission requests.
+    WebPermissionPolicy permission_policy;
 };
 
 // The application: GTK main loop, windows, managed state, events and exit.
@@ -100,6 +110,9 @@ bool on_main_thread();
 // Queues `fn` for the main loop from any thread (never at once). Answers false, dropping
 // `fn`, when the main loop has ended.
 bool post_to_main(std::function<void()> fn);
+// Runs `fn` on the main loop once `delay` has passed (any thread). Work still waiting when
+// the loop ends is dropped unrun.
+void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> fn);
 
 // Runs `fn` on the main thread and waits for its result (at once on the main thread).
 // When the main loop has ended, or ends before `fn` ran, this throws std::future_error

@@ -46,10 +46,7 @@ CommandResult resolve_directory(AppImpl& app, double directory,
 // Against the program's current folder (read as text, as every answer is).
 CommandResult resolve(std::vector<std::string> paths) {
     std::string current;
-    if (char* folder = g_get_current_dir()) {
-        current = valid_text(folder);
-        g_free(folder);
-    }
+    if (GCharPtr folder{g_get_current_dir()}) current = valid_text(folder.get());
     return Answer(Json(path::resolve(paths, current)));
 }
 

@@ -228,12 +228,12 @@ CommandResult cursor_position(GtkAppWindow& window) {
 CommandResult theme(GtkAppWindow& window) {
     GtkSettings* settings = gtk_settings_get_for_screen(gtk_widget_get_screen(window.widget()));
     gboolean prefer_dark = FALSE;
-    gchar* theme_name = nullptr;
+    gchar* theme_text = nullptr;
     g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
-                 &theme_name, nullptr);
+                 &theme_text, nullptr);
+    GCharPtr theme_name(theme_text);
     const bool dark =
-        prefer_dark || (theme_name != nullptr && g_str_has_suffix(theme_name, "-dark"));
-    g_free(theme_name);
+        prefer_dark || (theme_name != nullptr && g_str_has_suffix(theme_name.get(), "-dark"));
     return Answer(Json(dark ? "dark" : "light"));
 }
 

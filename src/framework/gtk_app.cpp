@@ -22,11 +22,10 @@ namespace {
 GObjectPtr<GdkPixbuf> icon_pixbuf(const Icon& icon) {
     if (icon.rgba == nullptr || icon.width == 0 || icon.height == 0) return {};
     const gsize size = gsize{icon.width} * icon.height * 4;
-    GBytes* pixels = g_bytes_new(icon.rgba, size);
-    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(
-        gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
-    g_bytes_unref(pixels);
+    GBytesPtr pixels(g_bytes_new(icon.rgba, size));
+    auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        pixels.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
     return pixbuf;
 }
 

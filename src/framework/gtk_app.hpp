@@ -9,7 +9,7 @@
 
 #include "framework/app.hpp"
 #include "framework/event_hub.hpp"
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 #include "framework/gtk_window.hpp"
 #include "framework/menu_registry.hpp"
 #include "framework/resources.hpp"

@@ -112,6 +112,16 @@ Status GtkAppWindow::build(const WindowConfig& config) {
     g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkAppWindow::on_configure), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(&GtkAppWindow::on_destroy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
+    if (config.media_streams) {
+        WebKitSettings* settings = webkit_web_view_get_settings(view_);
+        webkit_settings_set_enable_webrtc(settings, TRUE);
+        webkit_settings_set_enable_media_stream(settings, TRUE);
+    }
+    if (config.permission_policy) {
+        permission_policy_ = config.permission_policy;
+        g_signal_connect(view_, "permission-request",
+                         G_CALLBACK(&GtkAppWindow::on_permission_request), this);
+    }
 
     if (config.maximized) gtk_window_maximize(window);
     gtk_window_set_focus_on_map(window, config.focused);
@@ -181,6 +191,29 @@ void GtkAppWindow::on_load_changed(WebKitWebView*, int event, void* self) {
     if (event == WEBKIT_LOAD_COMMITTED && window->setup_.on_new_document) {
         window->setup_.on_new_document(window->label_);
     }
+}
+
+int GtkAppWindow::on_permission_request(WebKitWebView* view, void* request, void* self) {
+    auto* permission = WEBKIT_PERMISSION_REQUEST(request);
+    WebPermission kind = WebPermission::other;
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+        kind = WebPermission::geolocation;
+    } else if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        kind = WebPermission::user_media;
+    }
+    bool granted = false;
+    try {
+        granted = static_cast<GtkAppWindow*>(self)->permission_policy_(
+            webkit_web_view_get_uri(view), kind);
+    } catch (...) {
+        // A failing policy grants nothing and must not unwind into GTK.
+    }
+    if (granted) {
+        webkit_permission_request_allow(permission);
+    } else {
+        webkit_permission_request_deny(permission);
+    }
+    return TRUE;  // decided here: no prompt follows
 }
 
 void GtkAppWindow::handle_destroyed() {
@@ -343,13 +376,12 @@ void start_clear(WebKitWebsiteDataManager* manager, std::shared_ptr<ClearWait> w
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<ClearWait>> holder(
                 static_cast<std::shared_ptr<ClearWait>*>(data));
-            GError* error = nullptr;
+            GErrorPtr error;
             if (webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source),
-                                                         result, &error)) {
+                                                         result, error.out())) {
                 (*holder)->done.set_value({});
             } else {
-                (*holder)->done.set_value(std::unexpected(std::string(error->message)));
-                g_error_free(error);
+                (*holder)->done.set_value(std::unexpected(std::string(error.message())));
             }
         },
         holder);
@@ -384,15 +416,6 @@ Status GtkAppWindow::clear_browsing_data() {
         }
     }
     return result.get();
-}
-
-void GtkAppWindow::with_webview(std::function<void(WebKitWebView*)> hook) {
-    run_on_main([self = shared_from_this(), hook = std::move(hook)] {
-        if (self->web_view() == nullptr) return;
-        // Borrowed for the call: the reference taken here keeps the view alive throughout.
-        auto view = GObjectPtr<WebKitWebView>::ref(self->web_view());
-        hook(view.get());
-    });
 }
 
 void GtkAppWindow::on_event(std::function<void(const WindowEvent&)> listener) {

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "framework/app.hpp"
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 #include "framework/window.hpp"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GtkAccelGroup GtkAccelGroup;
 typedef struct _GdkPixbuf GdkPixbuf;
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -55,7 +56,6 @@ class GtkAppWindow final : public Window, public std::enable_shared_from_this<Gt
     std::expected<std::string, std::string> current_url() override;
     Status clear_browsing_data() override;
 
-    void with_webview(std::function<void(WebKitWebView*)> hook) override;
     void on_event(std::function<void(const WindowEvent&)> listener) override;
 
     // Main thread only.
@@ -84,6 +84,7 @@ class GtkAppWindow final : public Window, public std::enable_shared_from_this<Gt
     static int on_configure(GtkWidget*, void*, void* self);
     static void on_destroy(GtkWidget*, void* self);
     static void on_load_changed(WebKitWebView*, int event, void* self);
+    static int on_permission_request(WebKitWebView*, void* request, void* self);
 
     const std::string label_;
     WindowSetup setup_;
@@ -93,6 +94,7 @@ class GtkAppWindow final : public Window, public std::enable_shared_from_this<Gt
     GtkWidget* menu_bar_ = nullptr;  // owned by whoever made it; the box holds a reference
     GObjectPtr<GtkAccelGroup> accel_group_;
     std::vector<std::function<void(const WindowEvent&)>> listeners_;
+    WebPermissionPolicy permission_policy_;
     // A size asked for but not yet confirmed by the window system; centring uses it.
     std::optional<std::pair<int, int>> pending_size_;
 };

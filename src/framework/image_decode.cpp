@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 
 namespace korvi::fw {
 namespace {

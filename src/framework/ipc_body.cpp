@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 
 namespace korvi::fw {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "framework/call_origin.hpp"
 #include "framework/core_commands.hpp"
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/ipc_body.hpp"
 #include "framework/ipc_call.hpp"

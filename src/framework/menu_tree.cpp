@@ -11,10 +11,9 @@ namespace {
 // The icon as a pixbuf sized for a menu; null when the image is empty.
 GdkPixbuf* icon_pixbuf(const RgbaImage& image) {
     if (image.width <= 0 || image.height <= 0) return nullptr;
-    GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width,
-                                                image.height, image.width * 4);
-    g_bytes_unref(bytes);
+    GBytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
+    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                image.width, image.height, image.width * 4);
     int size = 16;
     gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &size, nullptr);
     if (image.width == size && image.height == size) return full;
@@ -106,9 +105,9 @@ void MenuTree::update(Node& node, const MenuModel& model) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(node.item), model.checked);
     }
     if (node.image != nullptr) {
-        GdkPixbuf* pixbuf = model.icon ? icon_pixbuf(model.icon->image()) : nullptr;
-        gtk_image_set_from_pixbuf(GTK_IMAGE(node.image), pixbuf);
-        if (pixbuf != nullptr) g_object_unref(pixbuf);
+        auto pixbuf =
+            GObjectPtr<GdkPixbuf>::adopt(model.icon ? icon_pixbuf(model.icon->image()) : nullptr);
+        gtk_image_set_from_pixbuf(GTK_IMAGE(node.image), pixbuf.get());
     }
     set_accelerator(node, model.holds_items() ? std::nullopt : model.accelerator);
     updating_ = false;

@@ -2,7 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 
 namespace korvi::fw {
 
@@ -11,11 +11,11 @@ void finish_scheme_request(WebKitURISchemeRequest* request, unsigned status, std
     auto* heap = new std::string(std::move(body));
     const auto size = static_cast<gint64>(heap->size());
     // The stream reads the text in place and frees it with its last reference.
-    GBytes* bytes = g_bytes_new_with_free_func(
+    GBytesPtr bytes(g_bytes_new_with_free_func(
         heap->data(), heap->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
-        heap);
-    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+        heap));
+    auto stream =
+        GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), size));
     webkit_uri_scheme_response_set_status(response.get(), status, nullptr);

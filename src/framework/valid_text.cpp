@@ -2,16 +2,16 @@
 
 #include <glib.h>
 
+#include "framework/glib_handles.hpp"
+
 namespace korvi::fw {
 
 std::string valid_text(std::string_view bytes) {
     if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
         return std::string(bytes);
     }
-    char* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    std::string text(valid);
-    g_free(valid);
-    return text;
+    GCharPtr valid(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())));
+    return std::string(valid.get());
 }
 
 }  // namespace korvi::fw

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "framework/glib_handles.hpp"
 #include "framework/scheme_names.hpp"
 
 namespace korvi::fw {
@@ -21,9 +22,9 @@ struct WebContext::Schemes {
 namespace {
 
 void refuse(WebKitURISchemeRequest* request) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the application is gone");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    auto error = GErrorPtr::adopt(
+        g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CLOSED, "the application is gone"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void release_registration(gpointer data) {
@@ -40,10 +41,9 @@ bool valid_identifier(std::string_view identifier) {
 }  // namespace
 
 std::string web_data_dir(std::string_view identifier) {
-    gchar* path = g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr);
-    std::string dir(path);
-    g_free(path);
-    return dir;
+    GCharPtr path(
+        g_build_filename(g_get_user_data_dir(), std::string(identifier).c_str(), nullptr));
+    return std::string(path.get());
 }
 
 std::expected<std::unique_ptr<WebContext>, std::string> WebContext::create(

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/gobject_ptr.hpp"
+#include "framework/glib_handles.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;

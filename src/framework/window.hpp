@@ -5,8 +5,6 @@
 
 #include "framework/json.hpp"
 
-typedef struct _WebKitWebView WebKitWebView;
-
 namespace korvi::fw {
 
 struct WindowEvent {
@@ -35,10 +33,6 @@ class Window {
     virtual std::expected<std::string, std::string> current_url() = 0;
     virtual Status clear_browsing_data() = 0;
 
-    // Runs `hook` once on the main thread with the native web view; dropped silently
-    // when the window is gone. The hook borrows the view for the call: the framework holds
-    // a reference throughout, and the hook must not release one it did not take.
-    virtual void with_webview(std::function<void(WebKitWebView*)> hook) = 0;
     // `listener` runs on the main thread for every event of this window.
     virtual void on_event(std::function<void(const WindowEvent&)> listener) = 0;
 };

@@ -1,9 +1,8 @@
 #include "main/boot_language.hpp"
 
-#include <glib.h>
-
-#include <memory>
 #include <string_view>
+
+#include "framework/unicode.hpp"
 
 namespace korvi::shell {
 
@@ -12,9 +11,7 @@ std::string boot_language(const EnvLookup& env) {
         auto value = env(name);
         if (!value) continue;
         std::string_view part = std::string_view(*value).substr(0, value->find_first_of("_.-@"));
-        std::unique_ptr<gchar, decltype(&g_free)> lowered(
-            g_utf8_strdown(part.data(), static_cast<gssize>(part.size())), &g_free);
-        std::string language(lowered.get());
+        std::string language = fw::utf8_lowercase(part);
         if (language.size() == 2) return language;
     }
     return {};

@@ -1,6 +1,5 @@
 #include "main/detached_process.hpp"
 
-#include <glib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "core/os_error.hpp"
+#include "framework/child_watch.hpp"
 
 extern char** environ;
 
@@ -45,10 +45,6 @@ class SpawnSetup {
     posix_spawn_file_actions_t actions_;
 };
 
-void reap_child(GPid pid, gint /*status*/, gpointer /*unused*/) {
-    g_spawn_close_pid(pid);
-}
-
 }  // namespace
 
 std::expected<void, std::string> start_detached(const std::string& program,
@@ -63,7 +59,7 @@ std::expected<void, std::string> start_detached(const std::string& program,
     int error = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(),
                             words.data(), environ);
     if (error != 0) return std::unexpected(core::os_error_text(error));
-    g_child_watch_add(pid, reap_child, nullptr);
+    fw::reap_on_main_loop(pid);
     return {};
 }
 

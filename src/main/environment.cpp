@@ -1,14 +1,14 @@
 #include "main/environment.hpp"
 
-#include <glib.h>
-
 #include <cstdlib>
+
+#include "framework/unicode.hpp"
 
 namespace korvi::shell {
 
 std::optional<std::string> process_env_text(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr || !g_utf8_validate(value, -1, nullptr)) return std::nullopt;
+    if (value == nullptr || !fw::is_valid_utf8(value)) return std::nullopt;
     return std::string(value);
 }
 

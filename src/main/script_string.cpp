@@ -1,16 +1,17 @@
 #include "main/script_string.hpp"
 
-#include <glib.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+
+#include "framework/unicode.hpp"
 
 namespace korvi::shell {
 namespace {
 
 // Other_Grapheme_Extend code points that are not marks of category Mn or Me but still
 // extend a grapheme (Unicode 15); Mn and Me are grapheme-extending as a whole.
-bool is_other_grapheme_extend(gunichar c) {
+bool is_other_grapheme_extend(char32_t c) {
     return c == 0x09BE || c == 0x09D7 || c == 0x0B3E || c == 0x0B57 || c == 0x0BBE || c == 0x0BD7 ||
            c == 0x0CC2 || c == 0x0CD5 || c == 0x0CD6 || c == 0x0D3E || c == 0x0D57 || c == 0x0DCF ||
            c == 0x0DDF || c == 0x1B35 || c == 0x200C || c == 0x302E || c == 0x302F || c == 0xFF9E ||
@@ -19,19 +20,20 @@ bool is_other_grapheme_extend(gunichar c) {
            (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
 }
 
-bool needs_unicode_escape(gunichar c) {
-    switch (g_unichar_type(c)) {
-        case G_UNICODE_NON_SPACING_MARK:
-        case G_UNICODE_ENCLOSING_MARK:
-        case G_UNICODE_CONTROL:
-        case G_UNICODE_FORMAT:
-        case G_UNICODE_LINE_SEPARATOR:
-        case G_UNICODE_PARAGRAPH_SEPARATOR:
-        case G_UNICODE_SURROGATE:
-        case G_UNICODE_PRIVATE_USE:
-        case G_UNICODE_UNASSIGNED:
+bool needs_unicode_escape(char32_t c) {
+    using fw::CharCategory;
+    switch (fw::char_category(c)) {
+        case CharCategory::non_spacing_mark:
+        case CharCategory::enclosing_mark:
+        case CharCategory::control:
+        case CharCategory::format:
+        case CharCategory::line_separator:
+        case CharCategory::paragraph_separator:
+        case CharCategory::surrogate:
+        case CharCategory::private_use:
+        case CharCategory::unassigned:
             return true;
-        case G_UNICODE_SPACE_SEPARATOR:
+        case CharCategory::space_separator:
             return c != ' ';
         default:
             return is_other_grapheme_extend(c);
@@ -51,16 +53,20 @@ std::string quote_script_string(std::string_view text) {
     const char* p = text.data();
     const char* end = text.data() + text.size();
     while (p < end) {
-        // GLib's decoder reads a NUL byte as invalid, so NUL is taken here.
-        gunichar c = *p == '\0' ? 0 : g_utf8_get_char_validated(p, end - p);
+        // The decoder reads a NUL byte as invalid, so NUL is taken here.
+        std::optional<char32_t> decoded =
+            *p == '\0' ? std::optional<char32_t>(0)
+                       : fw::utf8_char_at({p, static_cast<std::size_t>(end - p)});
+        char32_t c = 0;
         const char* next = nullptr;
-        if (c == 0) {
+        if (decoded == 0U) {
             next = p + 1;
-        } else if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+        } else if (!decoded) {
             c = 0xFFFD;  // an invalid byte stands for the replacement character
             next = p + 1;
         } else {
-            next = g_utf8_next_char(p);
+            c = *decoded;
+            next = p + fw::utf8_sequence_length(*p);
         }
         switch (c) {
             case 0:

@@ -43,17 +43,14 @@ fw::Status setup_app(fw::App& app, std::string title, std::string start_address)
     if (!target) fatal_stop(target.error());
 
     std::string script = main_window_init_script(start_address, boot_language(process_env_text));
-    auto window = app.create_window(
-        main_window_config(std::move(*target), std::move(title), std::move(script)));
+    auto config = main_window_config(std::move(*target), std::move(title), std::move(script));
+    config.media_streams = true;
+    if (is_web_address(start_address)) {
+        config.permission_policy = permission_policy(permission_start_host(start_address));
+    }
+    auto window = app.create_window(std::move(config));
     if (!window) return std::unexpected(window.error());
     dorvan::release_staging_when_closed(app, **window);
-
-    (*window)->with_webview(enable_webrtc_media);
-    if (is_web_address(start_address)) {
-        (*window)->with_webview([host = permission_start_host(start_address)](WebKitWebView* view) {
-            connect_permission_policy(view, host);
-        });
-    }
 
     start_sign_out_reactions(*window, start_address);
     return {};

@@ -10,15 +10,15 @@
 #include "main/fatal.hpp"
 #include "main/locale_title.hpp"
 #include "main/setup.hpp"
-#include "main/signin_modes.hpp"
 #include "main/start_address.hpp"
+#include "shared_signin/signin_modes.hpp"
 
 namespace korvi::shell {
 namespace {
 
 // The command-line sign-in modes print their line and end the process here.
 void answer_signin_command_line_modes(std::span<const std::string> args) {
-    if (auto exit_code = run_signin_command_line_mode(args)) {
+    if (auto exit_code = shared_signin::run_signin_command_line_mode(args)) {
         std::fflush(nullptr);
         std::_Exit(*exit_code);
     }

@@ -1,6 +1,6 @@
 #include "main/unicode_text.hpp"
 
-#include <glib.h>
+#include "framework/unicode.hpp"
 
 namespace korvi::shell {
 
@@ -14,19 +14,15 @@ std::string_view trim_white_space(std::string_view text) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     while (begin < end) {
-        gunichar c = g_utf8_get_char_validated(begin, end - begin);
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) ||
-            !is_unicode_white_space(c))
-            break;
-        begin = g_utf8_next_char(begin);
+        auto c = fw::utf8_char_at({begin, static_cast<std::size_t>(end - begin)});
+        if (!c || !is_unicode_white_space(*c)) break;
+        begin += fw::utf8_sequence_length(*begin);
     }
     while (end > begin) {
-        const char* last = g_utf8_find_prev_char(begin, end);
-        if (last == nullptr) last = begin;
-        gunichar c = g_utf8_get_char_validated(last, end - last);
-        if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2) ||
-            !is_unicode_white_space(c))
-            break;
+        const char* last =
+            begin + fw::utf8_last_char_start({begin, static_cast<std::size_t>(end - begin)});
+        auto c = fw::utf8_char_at({last, static_cast<std::size_t>(end - last)});
+        if (!c || !is_unicode_white_space(*c)) break;
         end = last;
     }
     return {begin, static_cast<std::size_t>(end - begin)};

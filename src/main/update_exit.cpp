@@ -1,7 +1,5 @@
 #include "main/update_exit.hpp"
 
-#include <glib.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
@@ -36,8 +34,7 @@ void start_delayed_exit(fw::App& app) {
 }
 
 void schedule_exit_on_main_loop(fw::App& app) {
-    g_timeout_add_once(
-        kExitDelayMs, [](gpointer data) { exit_now(*static_cast<fw::App*>(data)); }, &app);
+    fw::run_on_main_after(std::chrono::milliseconds(kExitDelayMs), [&app] { exit_now(app); });
 }
 
 }  // namespace korvi::shell

@@ -2,12 +2,11 @@
 #include <optional>
 #include <string>
 
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
+#include "framework/app.hpp"
 
 namespace korvi::shell {
 
-enum class PermissionKind { geolocation, user_media, other };
+using PermissionKind = fw::WebPermission;
 
 // The policy itself: location and camera/microphone requests are granted only while the
 // web view shows a page on the start host; everything else is refused. `page_address` is
@@ -15,10 +14,7 @@ enum class PermissionKind { geolocation, user_media, other };
 bool permission_granted(const char* page_address, const std::optional<std::string>& start_host,
                         PermissionKind kind);
 
-// Switches WebRTC and media streams on in the web view's settings.
-void enable_webrtc_media(WebKitWebView* web_view);
-
-// Decides every permission request of the web view with the policy above, without asking.
-void connect_permission_policy(WebKitWebView* web_view, std::optional<std::string> start_host);
+// The window's policy for every permission request: the rule above, without asking.
+fw::WebPermissionPolicy permission_policy(std::optional<std::string> start_host);
 
 }  // namespace korvi::shell

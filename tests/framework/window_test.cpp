@@ -124,14 +124,11 @@ TEST(Window, OperationsFromAWorkerRunOnTheMainThreadAndAnswer) {
                 out["bad_size"] = status_text(window->set_size(std::nan(""), 100));
                 out["bad_address"] = status_text(window->navigate("not an address"));
                 out["set_size"] = status_text(window->set_size(640, 480));
-                bool hook_on_main = false;
-                std::promise<void> hooked;
-                window->with_webview([&](WebKitWebView* view) {
-                    hook_on_main = on_main_thread() && view != nullptr;
-                    hooked.set_value();
-                });
-                hooked.get_future().wait();
-                out["hook_on_main"] = hook_on_main;
+                // Delayed work asked for from a worker runs later, on the main thread.
+                std::promise<bool> delayed;
+                run_on_main_after(std::chrono::milliseconds(50),
+                                  [&] { delayed.set_value(on_main_thread()); });
+                out["delayed_on_main"] = delayed.get_future().get();
                 call->reply(Answer(out));
             } else if (name == "go_on") {
                 call->reply(nullptr);
@@ -165,7 +162,7 @@ TEST(Window, OperationsFromAWorkerRunOnTheMainThreadAndAnswer) {
     EXPECT_EQ(ops["url"], asset_url("index.html"));
     EXPECT_EQ(ops["bad_size"], "invalid window size");
     EXPECT_TRUE(ops["bad_address"].get<std::string>().starts_with("invalid address: "));
-    EXPECT_EQ(ops["hook_on_main"], true);
+    EXPECT_EQ(ops["delayed_on_main"], true);
     EXPECT_EQ(ops["focus_came_back"], true);
     // The size asked for is the web view's (inner) size.
     EXPECT_EQ(first["size"], json({640, 480}));
@@ -206,14 +203,11 @@ TEST(Window, AWindowThatIsGoneAnswersAnErrorText) {
             out["clear"] = status_text(extra->clear_browsing_data());
             auto url = extra->current_url();
             out["current_url"] = url ? *url : url.error();
-            // A hook or listener for a gone window is dropped; work queued after it still runs.
+            // A listener for a gone window is dropped; work queued after it still runs.
             extra->on_event([](const WindowEvent&) {});
-            bool ran_on_gone = false;
-            extra->with_webview([&](WebKitWebView*) { ran_on_gone = true; });
             std::promise<void> later;
-            main_window->with_webview([&](WebKitWebView*) { later.set_value(); });
+            post_to_main([&] { later.set_value(); });
             later.get_future().wait();
-            out["hook_on_gone"] = ran_on_gone;
             call->reply(Answer(out));
         }).detach();
         return true;
@@ -235,7 +229,6 @@ TEST(Window, AWindowThatIsGoneAnswersAnErrorText) {
                            "clear", "current_url"}) {
         EXPECT_EQ(out[op], "window extra no longer exists") << op;
     }
-    EXPECT_EQ(out["hook_on_gone"], false);
     EXPECT_TRUE(events->saw(WindowEvent::Kind::CloseRequested));
     EXPECT_EQ(events->kinds.back(), WindowEvent::Kind::Destroyed);
     EXPECT_EQ(events->off_main, 0);
@@ -293,6 +286,51 @@ TEST(Window, ClearBrowsingDataFromAWorker) {
         if (seen.path.starts_with("/check")) cookies.push_back(seen.path + " " + seen.cookie);
     }
     EXPECT_EQ(cookies, (std::vector<std::string>{"/check?before k=v", "/check?after "}));
+}
+
+// The window's permission policy decides a page's location request without a prompt: it
+// hears the kind and the page's address, and its answer is what the page sees.
+TEST(Window, ThePermissionPolicyDecidesALocationRequest) {
+    const std::string geo = report_page(R"JS(
+    out.phase = location.search;
+    out.code = await new Promise((done) => navigator.geolocation.getCurrentPosition(
+        () => done(0), (error) => done(error.code), {timeout: 5000, maximumAge: 0}));
+    if (location.search === '?deny') location.href = '/geo?allow';
+    )JS");
+    PageServer server({{"/geo", geo}});
+    ASSERT_TRUE(server.valid());
+    AppOptions options;
+    options.reports_expected = 2;
+    options.permissions->remote_hosts = {"127.0.0.1"};
+    std::mutex mutex;
+    std::vector<std::pair<std::string, WebPermission>> asked;
+    bool asked_off_main = false;
+    auto run = run_app(options, [&](App& app) -> Status {
+        WindowConfig config;
+        config.label = "main";
+        config.content = ExternalUrl{server.origin() + "/geo?deny"};
+        config.permission_policy = [&](const char* page, WebPermission kind) {
+            std::lock_guard lock(mutex);
+            asked_off_main = asked_off_main || !on_main_thread();
+            std::string address = page ? page : "";
+            asked.emplace_back(address, kind);
+            return address.ends_with("?allow");
+        };
+        auto window = app.create_window(config);
+        if (!window) return std::unexpected(window.error());
+        return {};
+    });
+    ASSERT_EQ(run.reports.size(), 2u);
+    json denied = json::parse(run.reports[0]);
+    json allowed = json::parse(run.reports[1]);
+    EXPECT_EQ(denied, json({{"phase", "?deny"}, {"code", 1}}));  // PERMISSION_DENIED
+    EXPECT_EQ(allowed["phase"], "?allow");
+    EXPECT_NE(allowed["code"], 1) << allowed.dump();  // a position or no location service
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], std::pair(server.origin() + "/geo?deny", WebPermission::geolocation));
+    EXPECT_EQ(asked[1], std::pair(server.origin() + "/geo?allow", WebPermission::geolocation));
+    EXPECT_FALSE(asked_off_main);
 }
 
 }  // namespace

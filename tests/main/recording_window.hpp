@@ -36,9 +36,6 @@ class RecordingWindow : public fw::Window {
     fw::Status navigate(const std::string& url) override { return record("navigate " + url); }
     std::expected<std::string, std::string> current_url() override { return address_; }
     fw::Status clear_browsing_data() override { return record("clear"); }
-    void with_webview(std::function<void(WebKitWebView*)>) override {
-        operations.push_back("hook");
-    }
     void on_event(std::function<void(const fw::WindowEvent&)>) override {}
 
   private:

@@ -90,8 +90,13 @@ TEST(SetupStep, BuildsTheMainWindowWithItsSlotsAndHooks) {
         "window.__KV_PANEL_URL=\"https://www.korvi.ir/app/lantel?from=\\\"cli\\\"\";\n"
         "window.__KV_BOOT_LANG="));
     EXPECT_TRUE(config.initialization_scripts[0].ends_with(page_script_text()));
-    // The WebRTC hook and the permission hook.
-    EXPECT_EQ(app.windows["main"]->operations, (Ops{"hook", "hook"}));
+    // Media streams on, and the permission policy of the start host.
+    EXPECT_TRUE(config.media_streams);
+    ASSERT_TRUE(config.permission_policy);
+    EXPECT_TRUE(
+        config.permission_policy("https://www.korvi.ir/app/x", fw::WebPermission::geolocation));
+    EXPECT_FALSE(config.permission_policy("https://other.test/", fw::WebPermission::user_media));
+    EXPECT_TRUE(app.windows["main"]->operations.empty());
 }
 
 TEST(SetupStep, AStartAddressInCapitalsOrAfterABlankOpensTheAddressWithBothHooks) {
@@ -103,7 +108,11 @@ TEST(SetupStep, AStartAddressInCapitalsOrAfterABlankOpensTheAddressWithBothHooks
         ASSERT_TRUE(std::holds_alternative<fw::ExternalUrl>(app.built[0].content)) << start;
         EXPECT_EQ(std::get<fw::ExternalUrl>(app.built[0].content).href,
                   "https://www.korvi.ir/app/lantel");
-        EXPECT_EQ(app.windows["main"]->operations, (Ops{"hook", "hook"})) << start;
+        EXPECT_TRUE(app.built[0].media_streams) << start;
+        ASSERT_TRUE(app.built[0].permission_policy) << start;
+        EXPECT_TRUE(
+            app.built[0].permission_policy("https://www.korvi.ir/", fw::WebPermission::user_media))
+            << start;
     }
 }
 
@@ -114,7 +123,8 @@ TEST(SetupStep, AnAddressThatIsNoWebAddressOpensTheStubPageWithoutThePermissionH
         ASSERT_EQ(app.built.size(), 1u);
         ASSERT_TRUE(std::holds_alternative<fw::AppAsset>(app.built[0].content));
         EXPECT_EQ(std::get<fw::AppAsset>(app.built[0].content).path, "index.html");
-        EXPECT_EQ(app.windows["main"]->operations, (Ops{"hook"})) << start;
+        EXPECT_TRUE(app.built[0].media_streams) << start;
+        EXPECT_FALSE(app.built[0].permission_policy) << start;
     }
 }
 

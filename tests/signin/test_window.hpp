@@ -47,7 +47,6 @@ class TestWindow : public fw::Window {
         if (while_clearing) while_clearing();
         return record("clear");
     }
-    void with_webview(std::function<void(WebKitWebView*)>) override {}
     void on_event(std::function<void(const fw::WindowEvent&)> listener) override {
         std::lock_guard lock(mutex_);
         listeners_.push_back(std::move(listener));

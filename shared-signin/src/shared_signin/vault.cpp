@@ -1,17 +1,24 @@
 #include "shared_signin/vault.hpp"
 
+#include <libsecret/secret.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "shared_signin/glib_handles.hpp"
+#include "framework/glib_handles.hpp"
 #include "shared_signin/text.hpp"
 
 namespace korvi::shared_signin {
 namespace {
 
 using namespace std::chrono_literals;
+
+struct SecretValueUnref {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 
 // A keyring call can block without end (an unlock prompt, a frozen daemon); each vault
 // operation is cut off after this long, well below the device lock's stale age.
@@ -38,7 +45,7 @@ const SecretSchema kSchema = {
 // do not fire inside the `_sync` calls, hence the thread.
 class BoundedCall {
   public:
-    BoundedCall() : cancellable_(g_cancellable_new()) {
+    BoundedCall() : cancellable_(GObjectPtr<GCancellable>::adopt(g_cancellable_new())) {
         timer_ = std::thread([this] {
             std::unique_lock lock(mutex_);
             if (!finished_.wait_for(lock, kKeyringBound, [this] { return done_; }))
@@ -66,19 +73,19 @@ class BoundedCall {
     }
 
   private:
-    glib::Object<GCancellable> cancellable_;
+    GObjectPtr<GCancellable> cancellable_;
     std::mutex mutex_;
     std::condition_variable finished_;
     bool done_ = false;
     std::thread timer_;
 };
 
-glib::HashTable lookup_attributes(const VaultIdentity& identity) {
+GHashTablePtr lookup_attributes(const VaultIdentity& identity) {
     GHashTable* table = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
     g_hash_table_insert(table, g_strdup("service"), g_strdup(identity.service.c_str()));
     g_hash_table_insert(table, g_strdup("username"), g_strdup(identity.account.c_str()));
     g_hash_table_insert(table, g_strdup("target"), g_strdup(kTarget));
-    return glib::HashTable(table);
+    return GHashTablePtr(table);
 }
 
 // The session bus connection's handshake does not heed a cancellable: a bus that accepts
@@ -86,7 +93,7 @@ glib::HashTable lookup_attributes(const VaultIdentity& identity) {
 // bus is got asynchronously first, on a private main context, and the wait for it ends
 // with the bound; the keyring client then finds that bus ready. The caller holds the
 // answer while it works: the bus is a shared singleton that lives while it is held.
-std::expected<glib::Object<GDBusConnection>, std::string> wait_for_session_bus(
+std::expected<GObjectPtr<GDBusConnection>, std::string> wait_for_session_bus(
     const BoundedCall& call) {
     struct Pending {
         bool done = false;
@@ -95,7 +102,8 @@ std::expected<glib::Object<GDBusConnection>, std::string> wait_for_session_bus(
     };
     // Left behind on purpose when the wait is cut off: the answer may still come later.
     auto* pending = new Pending;
-    GMainContext* context = g_main_context_new();
+    GMainContextPtr owned_context(g_main_context_new());
+    GMainContext* context = owned_context.get();
     g_main_context_push_thread_default(context);
     g_bus_get(
         G_BUS_TYPE_SESSION, call.cancellable(),
@@ -114,29 +122,29 @@ std::expected<glib::Object<GDBusConnection>, std::string> wait_for_session_bus(
         g_main_context_iteration(context, TRUE);
     g_cancellable_disconnect(call.cancellable(), woken);
     g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
+    owned_context.reset();
     if (!pending->done) return std::unexpected(call.failure(nullptr));
 
-    glib::Error error(pending->error);
-    glib::Object<GDBusConnection> bus(pending->bus);
+    auto error = GErrorPtr::adopt(pending->error);
+    auto bus = GObjectPtr<GDBusConnection>::adopt(pending->bus);
     delete pending;
     if (!bus) return std::unexpected(call.failure(error.get()));
     return bus;
 }
 
-std::expected<glib::Object<SecretService>, std::string> connect(const BoundedCall& call) {
+std::expected<GObjectPtr<SecretService>, std::string> connect(const BoundedCall& call) {
     auto bus = wait_for_session_bus(call);
     if (!bus) return std::unexpected(bus.error());
-    glib::ErrorSlot error;
+    GErrorPtr error;
     SecretService* service =
         secret_service_get_sync(SECRET_SERVICE_NONE, call.cancellable(), error.out());
-    if (service == nullptr) return std::unexpected(call.failure(error.take().get()));
-    return glib::Object<SecretService>(service);
+    if (service == nullptr) return std::unexpected(call.failure(error.get()));
+    return GObjectPtr<SecretService>::adopt(service);
 }
 
 struct Matches {
-    glib::Object<SecretService> service;
-    glib::ObjectList items;
+    GObjectPtr<SecretService> service;
+    GObjectListPtr items;
     std::size_t count = 0;
 };
 
@@ -148,16 +156,15 @@ std::expected<Matches, std::string> search(const VaultIdentity& identity, const 
     auto attributes = lookup_attributes(identity);
     int flags = SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK;
     if (load_secrets) flags |= SECRET_SEARCH_LOAD_SECRETS;
-    glib::ErrorSlot error;
+    GErrorPtr error;
     GList* found = secret_service_search_sync(service->get(), &kSchema, attributes.get(),
                                               static_cast<SecretSearchFlags>(flags),
                                               call.cancellable(), error.out());
-    auto reported = error.take();
-    if (reported || g_cancellable_is_cancelled(call.cancellable())) {
-        g_list_free_full(found, g_object_unref);
-        return std::unexpected(call.failure(reported.get()));
+    GObjectListPtr items(found);
+    if (error || g_cancellable_is_cancelled(call.cancellable())) {
+        return std::unexpected(call.failure(error.get()));
     }
-    Matches matches{std::move(*service), glib::ObjectList(found), g_list_length(found)};
+    Matches matches{std::move(*service), std::move(items), g_list_length(found)};
     return matches;
 }
 
@@ -189,7 +196,7 @@ std::expected<std::string, std::variant<VaultEntry::NoEntry, std::string>> Vault
     if (!matches) return std::unexpected(matches.error());
     auto item = single_item(*matches);
     if (!item) return std::unexpected(item.error());
-    glib::Value value(secret_item_get_secret(*item));
+    SecretValuePtr value(secret_item_get_secret(*item));
     if (!value) return std::unexpected("the keyring item's secret could not be read");
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
@@ -202,9 +209,9 @@ std::expected<void, std::string> VaultEntry::set_secret(std::string_view text) c
     BoundedCall call;
     auto matches = search(identity_, call, /*load_secrets=*/false);
     if (!matches) return std::unexpected(matches.error());
-    glib::Value value(
+    SecretValuePtr value(
         secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
-    glib::ErrorSlot error;
+    GErrorPtr error;
 
     if (matches->count == 0) {
         auto attributes = lookup_attributes(identity_);
@@ -213,7 +220,7 @@ std::expected<void, std::string> VaultEntry::set_secret(std::string_view text) c
         bool stored = secret_service_store_sync(matches->service.get(), &kSchema, attributes.get(),
                                                 SECRET_COLLECTION_DEFAULT, label.c_str(),
                                                 value.get(), call.cancellable(), error.out());
-        if (!stored) return std::unexpected(call.failure(error.take().get()));
+        if (!stored) return std::unexpected(call.failure(error.get()));
         return {};
     }
     auto item = single_item(*matches);
@@ -221,7 +228,7 @@ std::expected<void, std::string> VaultEntry::set_secret(std::string_view text) c
         return std::unexpected(std::get<std::string>(item.error()));
     }
     if (!secret_item_set_secret_sync(*item, value.get(), call.cancellable(), error.out()))
-        return std::unexpected(call.failure(error.take().get()));
+        return std::unexpected(call.failure(error.get()));
     return {};
 }
 
@@ -231,9 +238,9 @@ std::expected<void, std::variant<VaultEntry::NoEntry, std::string>> VaultEntry::
     if (!matches) return std::unexpected(matches.error());
     auto item = single_item(*matches);
     if (!item) return std::unexpected(item.error());
-    glib::ErrorSlot error;
+    GErrorPtr error;
     if (!secret_item_delete_sync(*item, call.cancellable(), error.out()))
-        return std::unexpected(call.failure(error.take().get()));
+        return std::unexpected(call.failure(error.get()));
     return {};
 }
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-namespace korvi::shell {
+namespace korvi::shared_signin {
 
 // The command-line sign-in modes. With "--korvi-signin-state" anywhere in `args` (the
 // program's path included) prints the shared sign-in state; else with "--korvi-signout"
@@ -11,4 +11,4 @@ namespace korvi::shell {
 // none when neither switch is present.
 std::optional<int> run_signin_command_line_mode(std::span<const std::string> args);
 
-}  // namespace korvi::shell
+}  // namespace korvi::shared_signin

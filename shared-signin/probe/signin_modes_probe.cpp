@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "main/signin_modes.hpp"
+#include "shared_signin/signin_modes.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
-    if (auto code = korvi::shell::run_signin_command_line_mode(args)) return *code;
+    if (auto code = korvi::shared_signin::run_signin_command_line_mode(args)) return *code;
     std::puts("no mode");
     return 64;
 }

@@ -1,9 +1,12 @@
 #pragma once
+// Owning handles for GLib's objects and allocations: each frees what it holds when it
+// leaves scope. The framework and the shared sign-in keyring code both use them.
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
-namespace korvi::fw {
+namespace korvi {
 
 // Owns one reference to a GObject. Use only on the main thread for GTK and WebKit objects.
 template <class T>
@@ -47,12 +50,23 @@ class GObjectPtr {
     T* object_ = nullptr;
 };
 
-// Frees a GError when it leaves scope.
+// Owns a GError; out() is the slot a GLib call reports its error through.
 class GErrorPtr {
   public:
     GErrorPtr() = default;
+    // Takes over an error the caller already owns.
+    static GErrorPtr adopt(GError* error) {
+        GErrorPtr owned;
+        owned.error_ = error;
+        return owned;
+    }
     GErrorPtr(const GErrorPtr&) = delete;
     GErrorPtr& operator=(const GErrorPtr&) = delete;
+    GErrorPtr(GErrorPtr&& other) noexcept : error_(std::exchange(other.error_, nullptr)) {}
+    GErrorPtr& operator=(GErrorPtr&& other) noexcept {
+        std::swap(error_, other.error_);
+        return *this;
+    }
     ~GErrorPtr() {
         if (error_) g_error_free(error_);
     }
@@ -65,4 +79,30 @@ class GErrorPtr {
     GError* error_ = nullptr;
 };
 
-}  // namespace korvi::fw
+namespace glib_detail {
+struct Free {
+    void operator()(void* memory) const { g_free(memory); }
+};
+struct BytesUnref {
+    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+struct HashTableUnref {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct ObjectListFree {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+struct MainContextUnref {
+    void operator()(GMainContext* context) const { g_main_context_unref(context); }
+};
+}  // namespace glib_detail
+
+// Memory GLib hands over to be released with g_free (a string, a path).
+using GCharPtr = std::unique_ptr<char, glib_detail::Free>;
+using GBytesPtr = std::unique_ptr<GBytes, glib_detail::BytesUnref>;
+using GHashTablePtr = std::unique_ptr<GHashTable, glib_detail::HashTableUnref>;
+// A list that owns one reference to each of its objects.
+using GObjectListPtr = std::unique_ptr<GList, glib_detail::ObjectListFree>;
+using GMainContextPtr = std::unique_ptr<GMainContext, glib_detail::MainContextUnref>;
+
+}  // namespace korvi

@@ -1,4 +1,4 @@
-#include "main/signin_modes.hpp"
+#include "shared_signin/signin_modes.hpp"
 
 #include <unistd.h>
 
@@ -10,10 +10,8 @@
 #include "shared_signin/operations.hpp"
 #include "shared_signin/vault.hpp"
 
-namespace korvi::shell {
+namespace korvi::shared_signin {
 namespace {
-
-namespace ss = korvi::shared_signin;
 
 // The whole line in as few writes as the stream takes.
 void write_line(int fd, std::string line) {
@@ -30,8 +28,8 @@ void write_line(int fd, std::string line) {
 int run_state_mode() {
     bool signed_in = false;
     {
-        auto context = ss::make_signin_context(ss::shared_signin_dir());
-        auto record = ss::load_shared_record(context.identity);
+        auto context = make_signin_context(shared_signin_dir());
+        auto record = load_shared_record(context.identity);
         signed_in = record && record->has_value();  // a failed load reads as signed out
     }
     write_line(STDOUT_FILENO,
@@ -40,14 +38,14 @@ int run_state_mode() {
 }
 
 int run_sign_out_mode() {
-    std::expected<bool, ss::SigninError> outcome;
+    std::expected<bool, SigninError> outcome;
     {
-        auto context = ss::make_signin_context(ss::shared_signin_dir());
-        outcome = ss::sign_out_everywhere(context);
+        auto context = make_signin_context(shared_signin_dir());
+        outcome = sign_out_everywhere(context);
     }
     if (!outcome) {
-        write_line(STDERR_FILENO, "shared sign-in: sign-out failed (" +
-                                      ss::signin_error_word(outcome.error()) + ")");
+        write_line(STDERR_FILENO,
+                   "shared sign-in: sign-out failed (" + signin_error_word(outcome.error()) + ")");
         return 2;
     }
     write_line(STDOUT_FILENO, std::string("shared sign-in: signed out (") +
@@ -68,4 +66,4 @@ std::optional<int> run_signin_command_line_mode(std::span<const std::string> arg
     return std::nullopt;
 }
 
-}  // namespace korvi::shell
+}  // namespace korvi::shared_signin
