@@ -7,13 +7,13 @@
 
 #include "core/os_error.hpp"
 #include "core/runtime.hpp"
+#include "core/text.hpp"
 #include "dorvan/appimage_listing.hpp"
 #include "dorvan/download_owner.hpp"
 #include "dorvan/launch.hpp"
 #include "dorvan/package_install.hpp"
 #include "dorvan/process.hpp"
 #include "dorvan/staging.hpp"
-#include "dorvan/text.hpp"
 
 namespace korvi::dorvan {
 
@@ -29,7 +29,7 @@ fw::CommandResult dorvan_begin(DorvanSlot& slot, std::string_view caller, std::s
     restart_slot(slot, *staged, total);
     slot.owner = std::string(caller);
     ++slot.begins;
-    return fw::Json(path_text(*staged));
+    return fw::Json(core::path_text(*staged));
 }
 
 fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string_view caller, std::string data) {

@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "core/os_error.hpp"
+#include "core/text.hpp"
 #include "dorvan/home_apps.hpp"
 #include "dorvan/process.hpp"
 #include "dorvan/replace_file.hpp"
-#include "dorvan/text.hpp"
 
 namespace korvi::dorvan {
 
@@ -34,7 +34,7 @@ std::expected<InstallOutcome, std::string> install_appimage(const fs::path& stag
         return std::unexpected(std::move(copied.error()));
     }
     ::unlink(staged.c_str());  // the copy is what counts now
-    return InstallOutcome{.exit = 0, .path = path_text(dest)};
+    return InstallOutcome{.exit = 0, .path = core::path_text(dest)};
 }
 
 std::expected<InstallOutcome, std::string> install_debian_package(const fs::path& staged) {
@@ -57,8 +57,8 @@ fw::Json InstallOutcome::to_json() const {
 }
 
 std::optional<PackageKind> package_kind_of(const fs::path& staged, std::string_view kind) {
-    const std::string lower = ascii_lower(path_text(staged));
-    if (lower.ends_with(".appimage") || equals_ignoring_ascii_case(kind, "appimage")) {
+    const std::string lower = core::ascii_lower(core::path_text(staged));
+    if (lower.ends_with(".appimage") || core::equals_ignoring_ascii_case(kind, "appimage")) {
         return PackageKind::AppImage;
     }
     if (lower.ends_with(".deb")) return PackageKind::Debian;

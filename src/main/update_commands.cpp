@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "core/os_error.hpp"
+#include "core/text.hpp"
 #include "dorvan/staging.hpp"
-#include "dorvan/text.hpp"
 #include "main/update_exit.hpp"
 #include "main/update_launcher.hpp"
 #include "main/update_progress.hpp"
@@ -19,7 +19,7 @@ fw::CommandResult update_begin(dorvan::UpdateSlot& slot, std::string_view filena
                                std::optional<std::uint64_t> total) {
     auto staged = dorvan::begin_staging(slot, dorvan::kUpdateStagingFolder, filename, total);
     if (!staged) return std::unexpected(std::move(staged.error()));
-    return fw::Json(dorvan::path_text(*staged));
+    return fw::Json(core::path_text(*staged));
 }
 
 fw::CommandResult update_chunk(fw::App& app, dorvan::UpdateSlot& slot, std::string data) {
@@ -59,7 +59,7 @@ fw::CommandResult update_install(fw::App& app, dorvan::UpdateSlot& slot) {
     }
 
     start_delayed_exit(app);
-    return fw::Json(dorvan::path_text(staged));
+    return fw::Json(core::path_text(staged));
 }
 
 }  // namespace korvi::shell

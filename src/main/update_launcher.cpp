@@ -1,11 +1,11 @@
 #include "main/update_launcher.hpp"
 
-#include "dorvan/text.hpp"
+#include "core/text.hpp"
 
 namespace korvi::shell {
 
 UpdateLauncher choose_update_launcher(const std::filesystem::path& staged) {
-    const std::string name = dorvan::ascii_lower(dorvan::path_text(staged.filename()));
+    const std::string name = core::ascii_lower(core::path_text(staged.filename()));
     if (name.ends_with(".exe") || name.ends_with(".msi")) {
         return {UpdateLauncher::Kind::WindowsInstaller,
                 {.file = staged, .args = {"/S", "/UPDATE", "/R"}, .discard_output = true}};

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "core/os_error.hpp"
+#include "core/text.hpp"
 #include "remote/child_process.hpp"
-#include "remote/utf8_text.hpp"
 
 namespace korvi::remote {
 
@@ -53,7 +53,7 @@ std::expected<std::string, std::string> run_rd_engine(const std::filesystem::pat
 
     auto captured = run_and_capture(run);
     if (!captured) return std::unexpected(core::os_error_text(captured.error()));
-    return std::string(trim_unicode_white_space(utf8_lossy(captured->out)));
+    return std::string(core::trim_white_space(core::lossy_utf8(captured->out)));
 }
 
 }  // namespace korvi::remote

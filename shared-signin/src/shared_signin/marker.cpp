@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/text.hpp"
 #include "shared_signin/dir.hpp"
-#include "shared_signin/text.hpp"
 
 namespace korvi::shared_signin {
 namespace {
@@ -53,8 +53,8 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::int64_t> parse_signed_out_at(std::string_view text) {
-    if (!is_valid_utf8(text)) return std::nullopt;
-    text = trim_white_space(text);
+    if (!core::is_valid_utf8(text)) return std::nullopt;
+    text = core::trim_white_space(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
