@@ -6,13 +6,13 @@
 #include <mutex>
 
 #include "core/os_error.hpp"
+#include "core/program.hpp"
 #include "core/runtime.hpp"
 #include "core/text.hpp"
 #include "dorvan/appimage_listing.hpp"
 #include "dorvan/download_owner.hpp"
 #include "dorvan/launch.hpp"
 #include "dorvan/package_install.hpp"
-#include "dorvan/process.hpp"
 #include "dorvan/staging.hpp"
 
 namespace korvi::dorvan {
@@ -114,7 +114,8 @@ fw::CommandResult dorvan_launch(std::string_view path) {
         return std::unexpected(std::string("not installed"));
     }
     // Exactly the file that was looked at: no PATH search.
-    if (auto started = start_unwaited(Program{.file = fs::path(program)}); !started) {
+    if (auto started = core::start_unwaited(core::Program{.file = std::string(program)});
+        !started) {
         return std::unexpected(core::os_error_text(started.error()));
     }
     return nullptr;

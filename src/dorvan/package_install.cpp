@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "core/os_error.hpp"
+#include "core/program.hpp"
 #include "core/text.hpp"
 #include "dorvan/home_apps.hpp"
-#include "dorvan/process.hpp"
 #include "dorvan/replace_file.hpp"
 
 namespace korvi::dorvan {
@@ -38,14 +38,14 @@ std::expected<InstallOutcome, std::string> install_appimage(const fs::path& stag
 }
 
 std::expected<InstallOutcome, std::string> install_debian_package(const fs::path& staged) {
-    const Program tool{.file = "pkexec",
-                       .args = {"apt-get", "install", "-y", staged.native()},
-                       .search_path = true};
+    const core::Program tool{.file = "pkexec",
+                             .args = {"apt-get", "install", "-y", staged.native()},
+                             .search_path = true};
     // Waits through the user's authentication and the package tool's whole run.
-    auto status = run_and_wait(tool);
+    auto status = core::run_and_wait(tool);
     if (!status) return os_failure(status.error());
     ::unlink(staged.c_str());  // whatever the tool answered
-    return InstallOutcome{.exit = exit_code_of(*status)};
+    return InstallOutcome{.exit = status->exit_code()};
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ fw::CommandResult update_install(fw::App& app, dorvan::UpdateSlot& slot) {
     if (launcher.kind == UpdateLauncher::Kind::AppImage) {
         if (::stat(staged.c_str(), &info) == 0) ::chmod(staged.c_str(), 0755);
     }
-    if (auto started = dorvan::start_unwaited(launcher.program); !started) {
+    if (auto started = core::start_unwaited(launcher.program); !started) {
         return std::unexpected("Failed to start installer: " +
                                core::os_error_text(started.error()));
     }
