@@ -26,7 +26,7 @@ class AssetTable {
 };
 
 // What the framework reads from the application context. The application's own
-// context record (config/) holds more and hands these over when the app is built.
+// context record (src/app_context/) holds more and hands these over when the app is built.
 struct AppContext {
     std::string name;        // answered to the page's name query
     std::string version;     // answered to the page's version query

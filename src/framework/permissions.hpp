@@ -15,7 +15,7 @@ struct CallOrigin {
 };
 
 // The permission tables as the framework consults them before every page call.
-// The concrete tables are application data (config/); the framework only asks this.
+// The concrete tables are the application's (src/permissions/); the framework only asks this.
 class PermissionTables {
   public:
     virtual ~PermissionTables() = default;

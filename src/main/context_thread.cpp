@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "config/app_context.hpp"
-#include "config/embedded_assets.hpp"
+#include "app_context/app_context.hpp"
+#include "app_context/embedded_assets.hpp"
 #include "core/os_error.hpp"
 #include "main/fatal.hpp"
 
