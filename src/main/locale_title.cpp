@@ -46,10 +46,7 @@ bool is_persian_tag(std::string_view tag) {
     std::string_view trimmed = core::trim_white_space(tag);
     if (trimmed.empty()) return false;
     std::string_view language = trimmed.substr(0, trimmed.find_first_of("-.@_"));
-    std::string lowered(language);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lowered = core::ascii_lower(language);
     for (std::string_view persian : kPersianTags) {
         if (lowered == persian) return true;
     }
