@@ -116,7 +116,7 @@ fw::CommandResult dorvan_launch(std::string_view path) {
     // Exactly the file that was looked at: no PATH search.
     if (auto started = core::start_unwaited(core::Program{.file = std::string(program)});
         !started) {
-        return std::unexpected(core::os_error_text(started.error()));
+        return core::os_failure(started.error());
     }
     return nullptr;
 }

@@ -13,12 +13,9 @@
 namespace korvi::dorvan {
 
 namespace fs = std::filesystem;
+using core::os_failure;
 
 namespace {
-
-std::unexpected<std::string> os_failure(int err) {
-    return std::unexpected(core::os_error_text(err));
-}
 
 std::expected<InstallOutcome, std::string> install_appimage(const fs::path& staged) {
     auto folder = applications_folder();

@@ -13,7 +13,7 @@ std::expected<void, std::string> start_detached(const std::string& program,
         run.args.assign(argv.begin() + 1, argv.end());
     }
     if (auto started = core::start_unwaited(run); !started) {
-        return std::unexpected(core::os_error_text(started.error()));
+        return core::os_failure(started.error());
     }
     return {};
 }

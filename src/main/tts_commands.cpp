@@ -64,7 +64,7 @@ fw::CommandResult tts_speak(std::string_view text, std::optional<std::string_vie
     run.args.emplace_back(spoken);
 
     if (auto started = core::start_unwaited(run); !started) {
-        return std::unexpected(core::os_error_text(started.error()));
+        return core::os_failure(started.error());
     }
     return nullptr;
 }

@@ -19,7 +19,7 @@ std::unexpected<std::string> fail(std::string_view text) {
 // Runs a program with inherited streams and waits; its exit status is not looked at.
 fw::CommandResult run_to_end(core::Program& run) {
     auto status = core::run_and_wait(run);
-    if (!status) return std::unexpected(core::os_error_text(status.error()));
+    if (!status) return core::os_failure(status.error());
     return nullptr;
 }
 

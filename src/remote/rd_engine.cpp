@@ -51,7 +51,7 @@ std::expected<std::string, std::string> run_rd_engine(const std::filesystem::pat
     run.in = core::StdStream::Null;
 
     auto captured = core::run_and_capture(run);
-    if (!captured) return std::unexpected(core::os_error_text(captured.error()));
+    if (!captured) return core::os_failure(captured.error());
     return std::string(core::trim_white_space(core::lossy_utf8(captured->out)));
 }
 
