@@ -158,8 +158,8 @@ session)
   gnome-keyring-daemon --foreground --unlock --components=secrets \
     < <(printf %s test) >"$KORVI_E2E_ROOT/keyring.log" 2>&1 &
   children+=($!)
-  if ! gdbus wait --session --timeout 10 org.freedesktop.secrets; then
-    log "gnome-keyring did not appear on the session bus"
+  if ! bash "$here/../shared-signin/wait-for-keyring.sh"; then
+    log "gnome-keyring did not come up unlocked on the session bus"
     cat "$KORVI_E2E_ROOT/keyring.log" >&2 || true
     exit 1
   fi
@@ -169,7 +169,7 @@ session)
   Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp -noreset \
     9>"$display_file" >"$KORVI_E2E_ROOT/xvfb.log" 2>&1 &
   children+=($!)
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do  # 30 s: generous on a loaded machine
     [ -s "$display_file" ] && grep -q $'\n' "$display_file" && break
     sleep 0.05
   done

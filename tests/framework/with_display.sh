@@ -40,7 +40,7 @@ export HOME="$root/home" XDG_DATA_HOME="$root/data" XDG_CACHE_HOME="$root/cache"
 
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 1 200); do
+for _ in $(seq 1 600); do  # 30 s: generous on a loaded machine
   [ -s "$root/display" ] && break
   kill -0 "$xvfb_pid" 2>/dev/null || { cat "$root/xvfb.log" >&2; exit 1; }
   sleep 0.05

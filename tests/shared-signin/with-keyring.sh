@@ -25,7 +25,8 @@ gnome-keyring-daemon --foreground --unlock --components=secrets \
 daemon=$!
 trap 'kill -CONT "$daemon" 2>/dev/null; kill "$daemon" 2>/dev/null; wait "$daemon" 2>/dev/null || true' EXIT
 export KORVI_TEST_KEYRING_PID="$daemon"
-gdbus wait --session --timeout 10 org.freedesktop.secrets
+bash "$(dirname "${BASH_SOURCE[0]}")/wait-for-keyring.sh" ||
+  { echo "with-keyring: the keyring did not come up unlocked" >&2; exit 1; }
 status=0
 "$@" || status=$?
 exit "$status"
