@@ -110,6 +110,8 @@ std::expected<pid_t, int> spawn(const Program& run, const ChildStreams& streams)
     if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
     if (rc != 0) return std::unexpected(rc);
 
+    // Every signal at its default and none blocked, whatever this process's threads have set
+    // up (an ignored SIGPIPE or SIGINT would otherwise pass to the program).
     sigset_t all;
     sigfillset(&all);
     sigset_t none;
