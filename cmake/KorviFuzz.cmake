@@ -8,13 +8,15 @@
 # nothing but these targets) each call makes an instrumented executable from the given
 # sources and a test that runs it for KORVI_FUZZ_SECONDS from its seeds. In the ordinary
 # build each call is a test that runs the same executable out of such a clang build kept
-# under the build tree, which the test "fuzz.build" configures and builds first. Without a
-# clang that has libFuzzer the ordinary build registers none of them.
+# under the build tree, which the test "fuzz.build" configures and builds first. While
+# KORVI_FUZZ_TESTS is on, configuring without a clang that has libFuzzer fails, and a target
+# that the clang build did not make fails its test.
 #
 # clang 16 has what libstdc++ 12's <expected> needs but still reports the older concepts
 # level, which hides the whole header; the fuzz build states the level it has.
 
 set(KORVI_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs in the test suite")
+option(KORVI_FUZZ_TESTS "Build the fuzz targets with clang and run them in the test suite" ON)
 
 if(NOT KORVI_FUZZ)
   find_program(KORVI_FUZZ_CXX NAMES clang++-16 clang++-17 clang++-18 clang++-19 clang++
@@ -32,8 +34,9 @@ if(NOT KORVI_FUZZ)
       set(KORVI_FUZZ_AVAILABLE ON)
     endif()
   endif()
-  if(NOT KORVI_FUZZ_AVAILABLE)
-    message(STATUS "fuzz targets: no clang++ 16 or later with libFuzzer found, their tests are left out")
+  if(KORVI_FUZZ_TESTS AND KORVI_BUILD_TESTS AND NOT KORVI_SANITIZE AND NOT KORVI_FUZZ_AVAILABLE)
+    message(FATAL_ERROR "fuzz tests: no clang++ 16 or later with libFuzzer found "
+            "(scripts/install-deps.sh installs clang-16); -DKORVI_FUZZ_TESTS=OFF leaves them out")
   endif()
   set(KORVI_FUZZ_BUILD_DIR ${CMAKE_BINARY_DIR}/fuzz-clang)
 endif()
@@ -71,7 +74,7 @@ function(korvi_fuzz_target name)
     return()
   endif()
   # The sanitizer tree leaves them to the main tree: they carry the same sanitizers.
-  if(NOT KORVI_FUZZ_AVAILABLE OR NOT KORVI_BUILD_TESTS OR KORVI_SANITIZE)
+  if(NOT KORVI_FUZZ_TESTS OR NOT KORVI_BUILD_TESTS OR KORVI_SANITIZE)
     return()
   endif()
 
@@ -80,7 +83,7 @@ function(korvi_fuzz_target name)
     set_property(GLOBAL PROPERTY KORVI_FUZZ_BUILD_REGISTERED ON)
     add_test(NAME fuzz.build COMMAND ${CMAKE_COMMAND}
       -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DBUILD_DIR=${KORVI_FUZZ_BUILD_DIR}
-      -DCXX=${KORVI_FUZZ_CXX} -DGENERATOR=${CMAKE_GENERATOR}
+      -DCXX=${KORVI_FUZZ_CXX} -DGENERATOR=${CMAKE_GENERATOR} -DWERROR=${KORVI_WERROR}
       -P ${CMAKE_SOURCE_DIR}/cmake/KorviFuzzBuild.cmake)
     set_tests_properties(fuzz.build PROPERTIES FIXTURES_SETUP korvi_fuzz_build TIMEOUT 900
                          PROCESSORS 4)

@@ -11,7 +11,5 @@ enable_testing()
 # Every tests/<area>/fuzz folder holds the targets of that area.
 file(GLOB fuzz_folders LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*/fuzz)
 foreach(dir ${fuzz_folders})
-  if(EXISTS ${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
+  add_subdirectory(${dir})
 endforeach()

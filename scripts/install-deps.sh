@@ -10,7 +10,7 @@ packages=(
   # libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libsimdjson-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev libsecret-1-dev libbrotli-dev libidn2-dev
-  libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev libgtest-dev libgmock-dev
   # run time
   speech-dispatcher pkexec xdg-utils
   # tests

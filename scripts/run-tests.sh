@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Warnings are errors in every tree the suite builds (this one, the fuzz tree inside it and
+# the sanitizer tree).
+bash scripts/build.sh -DKORVI_WERROR=ON
 status=0
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 900 || status=1
 bash scripts/sanitize-tests.sh || status=1

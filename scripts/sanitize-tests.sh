@@ -4,14 +4,15 @@
 # leak detection on, then the framework's real-window tests and the end-to-end scenarios
 # once with leak detection off (the shell's windows keep library caches to the end).
 # Fails when a test fails or when any sanitizer report was written, also by a process
-# whose exit status no test looks at. Extra arguments are passed on to ctest.
+# whose exit status no test looks at. Warnings are errors, as in the main test tree. Extra
+# arguments are passed on to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="$root/build-asan"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVI_SANITIZE=ON \
-  -DKORVI_BUILD_BENCH=OFF
+  -DKORVI_BUILD_BENCH=OFF -DKORVI_WERROR=ON
 cmake --build "$build" --parallel "$(nproc)"
 
 # Every instrumented process writes its report to a file of its own here (the name ends in

@@ -29,9 +29,9 @@ std::expected<AppContext, std::string> build_app_context(EmbeddedAssets assets) 
 }
 
 fw::AppContext AppContext::framework_context() const {
-    return fw::AppContext{.name = config.identity.product_name,
-                          .version = config.identity.version,
-                          .identifier = config.identity.identifier,
+    return fw::AppContext{.name = std::string(kProductName),
+                          .version = std::string(kVersion),
+                          .identifier = std::string(kIdentifier),
                           .default_icon = default_window_icon,
                           .assets = assets,
                           .permissions = permissions};

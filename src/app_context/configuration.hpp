@@ -62,6 +62,10 @@ struct PackagingSettings {
     std::map<std::string, std::string> minimum_system_versions;  // by platform
 };
 
+// The record of how the application is configured. Nothing reads it at run time: the
+// shell runs on the compiled constants and tables (identity, permission tables, embedded
+// assets); this record keeps the settings they stand for in one place, and the tests
+// hold it to them.
 struct Configuration {
     AppIdentity identity;
     AppSettings app;

@@ -18,7 +18,7 @@ using CommandRunner = fw::CommandResult (*)(const fw::Call&);
 struct CommandRow {
     std::string_view name;
     Runs runs;
-    CommandRunner run;  // null while the command's body is not part of the build
+    CommandRunner run;
 };
 
 // The shell's 27 own commands, in a fixed order.

@@ -25,7 +25,7 @@ fw::CommandResult run_contained(CommandRunner run, fw::Call& call) {
 
 bool dispatch_command(fw::CallPtr call) {
     const CommandRow* row = find_command(call->command());
-    if (row == nullptr || row->run == nullptr) return false;
+    if (row == nullptr) return false;
     if (row->runs == Runs::at_once) {
         call->reply(run_contained(row->run, *call));
         return true;

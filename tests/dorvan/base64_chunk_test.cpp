@@ -124,7 +124,9 @@ TEST(Base64Chunk, AgreesWithThePlainRuleOnRandomText) {
         const auto expected = reference_decode(data);
         const auto decoded = decode_base64_chunk(data);
         ASSERT_EQ(decoded.has_value(), expected.has_value()) << ::testing::PrintToString(data);
-        if (expected) ASSERT_EQ(*decoded, *expected) << ::testing::PrintToString(data);
+        if (expected) {
+            ASSERT_EQ(*decoded, *expected) << ::testing::PrintToString(data);
+        }
         std::string in_place = data;
         const auto decoded_in_place = decode_base64_chunk_in_place(in_place);
         ASSERT_EQ(decoded_in_place.has_value(), expected.has_value());

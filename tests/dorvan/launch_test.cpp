@@ -51,8 +51,16 @@ class Launch : public ::testing::Test {
     }
 };
 
+// The path between double quotes. Appended piece by piece: g++ 12 reports a false
+// -Wrestrict overlap for `"\"" + path + "\""` once it inlines the concatenation.
+std::string quoted(const std::string& path) {
+    std::string text(1, '"');
+    text.append(path).push_back('"');
+    return text;
+}
+
 TEST_F(Launch, StartsTheProgramWithoutArgumentsAndLeavesNoZombie) {
-    for (const std::string& given : {program.string(), "\"" + program.string() + "\""}) {
+    for (const std::string& given : {program.string(), quoted(program.string())}) {
         SCOPED_TRACE(given);
         auto answer = dorvan_launch(given);
         ASSERT_TRUE(answer) << answer.error();

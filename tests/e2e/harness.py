@@ -53,7 +53,7 @@ class Scenario(unittest.TestCase):
     hosts: Hosts
     artifacts: Path
     scenario_name: str
-    needs_shell = True  # skipped, not failed, while the shell binary is not built
+    needs_shell = True  # the scenario fails at once when the shell binary is missing
 
     @classmethod
     def setUpClass(cls) -> None:
@@ -132,7 +132,7 @@ class Scenario(unittest.TestCase):
     def shell_path(self) -> str:
         path = os.environ.get("KORVI_E2E_SHELL", "")
         if not path or not os.access(path, os.X_OK):
-            self.skipTest("the shell binary is not built")
+            self.fail(f"the shell binary is missing: {path!r}")
         return path
 
     def launch_shell(self, *args: str, env: dict[str, str] | None = None, **env_extra) -> Program:
@@ -144,7 +144,7 @@ class Scenario(unittest.TestCase):
     def launch_bare(self, url: str, *flags: str) -> Program:
         path = os.environ.get("KORVI_E2E_BARE_WINDOW", "")
         if not path or not os.access(path, os.X_OK):
-            self.skipTest("the bare window program is not built")
+            self.fail(f"the bare window program is missing: {path!r}")
         # The environment the shell gives WebKit by default, so both are measured alike.
         env = self.environment(WEBKIT_DISABLE_DMABUF_RENDERER="1",
                                WEBKIT_DISABLE_COMPOSITING_MODE="1")
@@ -204,11 +204,10 @@ def main() -> None:
             name = path.stem
         suite.addTests(loader.loadTestsFromName(name))
     result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    if not result.wasSuccessful():
+    # A scenario passes only when every one of its tests ran and passed: a skip would hide a
+    # missing piece.
+    if not result.wasSuccessful() or result.skipped or not result.testsRun:
         sys.exit(1)
-    # Nothing ran but skips: tell ctest (SKIP_RETURN_CODE) rather than claim a pass.
-    skipped = {getattr(test, "test_case", test).id() for test, _reason in result.skipped}
-    sys.exit(77 if result.testsRun and len(skipped) == result.testsRun else 0)
 
 
 if __name__ == "__main__":

@@ -282,8 +282,11 @@ TEST(CallArguments, BooleansBytesAndTexts) {
         auto args = CallArguments::from_json(std::string(R"({"k":)") + c.value + "}");
         auto flag = args.optional_bool("cmd", "k");
         ASSERT_EQ(flag.has_value(), c.flag_ok);
-        if (c.flag_ok) EXPECT_EQ(*flag, c.flag);
-        if (!c.flag_ok) EXPECT_EQ(flag.error(), invalid("k", kType));
+        if (c.flag_ok) {
+            EXPECT_EQ(*flag, c.flag);
+        } else {
+            EXPECT_EQ(flag.error(), invalid("k", kType));
+        }
         auto bytes = args.optional_bytes("cmd", "k");
         if (c.bytes_error.empty()) {
             ASSERT_TRUE(bytes) << bytes.error();
@@ -294,7 +297,9 @@ TEST(CallArguments, BooleansBytesAndTexts) {
         }
         auto texts = args.optional_texts("cmd", "k");
         ASSERT_EQ(texts.has_value(), c.texts_ok) << (texts ? "" : texts.error());
-        if (c.texts_ok) EXPECT_EQ(*texts, c.texts);
+        if (c.texts_ok) {
+            EXPECT_EQ(*texts, c.texts);
+        }
     }
     auto empty = CallArguments::from_json("{}");
     EXPECT_EQ(empty.optional_bool("cmd", "k").value(), std::nullopt);

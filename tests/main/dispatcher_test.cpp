@@ -53,6 +53,7 @@ TEST(CommandTable, HoldsTheShellsOwnCommandsAndWhereEachRuns) {
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(table[i].name, expected[i].first);
         EXPECT_EQ(table[i].runs, expected[i].second) << expected[i].first;
+        EXPECT_NE(table[i].run, nullptr) << expected[i].first;
         EXPECT_EQ(find_command(expected[i].first), &table[i]);
     }
 }

@@ -218,7 +218,9 @@ TEST_F(UpdateCommands, AStartedInstallerIsAnsweredAtOnceAndTheShellExitsWithZero
         ASSERT_TRUE(wait_for_file(log));
         EXPECT_EQ(read_file(log), c.expected_args + "/dev/null\n/dev/null\n");
         fs::remove(log);
-        if (c.name == "Tool.AppImage") EXPECT_EQ(mode_of(folder / c.name), 0755u);
+        if (c.name == "Tool.AppImage") {
+            EXPECT_EQ(mode_of(folder / c.name), 0755u);
+        }
     }
     EXPECT_TRUE(eventually([&] { return lasting_app.exit_codes().size() >= installs; }));
     EXPECT_EQ(lasting_app.exit_codes(), std::vector<int>(installs, 0));

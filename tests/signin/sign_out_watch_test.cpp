@@ -22,12 +22,6 @@ using namespace std::chrono_literals;
 const std::string kAddress = "https://www.korvi.ir/app/lantel/settings?x=1";
 const std::string kReactionLine = "[korvi-signin] " + std::string(kSignedOutElsewhereLine) + "\n";
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
 class SignOutWatch : public ::testing::Test {
   protected:
     void SetUp() override { store_last_sign_out_seen(0); }
