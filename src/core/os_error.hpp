@@ -1,4 +1,5 @@
 #pragma once
+#include <expected>
 #include <string>
 
 namespace korvi::core {
@@ -6,5 +7,10 @@ namespace korvi::core {
 // The display text of an operating-system error number: its description, then
 // " (os error N)".
 std::string os_error_text(int err);
+
+// A failed result carrying that text.
+inline std::unexpected<std::string> os_failure(int err) {
+    return std::unexpected(os_error_text(err));
+}
 
 }  // namespace korvi::core

@@ -262,7 +262,7 @@ std::expected<std::string, UrlError> parse_host(std::string_view input, bool is_
         return out;
     }
     if (is_opaque) return parse_opaque_host(input);
-    const std::string domain = to_valid_utf8(percent_decode(input));
+    const std::string domain = lossy_utf8(percent_decode(input));
     auto ascii = domain_to_ascii(domain);
     if (!ascii) return std::unexpected(ascii.error());
     if (ends_in_a_number(*ascii)) {

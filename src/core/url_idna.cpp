@@ -29,8 +29,8 @@ bool has_deviation_character(std::string_view label) {
 }
 
 bool starts_with_ace_prefix(std::string_view label) {
-    return label.size() >= 4 && to_ascii_lower(label[0]) == 'x' &&
-           to_ascii_lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-';
+    return label.size() >= 4 && ascii_lower(label[0]) == 'x' && ascii_lower(label[1]) == 'n' &&
+           label[2] == '-' && label[3] == '-';
 }
 
 int idn2_lookup(const std::string& label, int flags, std::string& out) {
@@ -104,7 +104,7 @@ std::expected<std::string, UrlError> check_a_label(const std::string& a_label) {
 // One label of a domain to its ASCII form.
 std::expected<std::string, UrlError> label_to_ascii(std::string_view label) {
     if (is_ascii(label)) {
-        std::string lower = ascii_lowercase(label);
+        std::string lower = ascii_lower(label);
         if (!starts_with_ace_prefix(lower)) return lower;
         return check_a_label(lower);
     }

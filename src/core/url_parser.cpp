@@ -59,7 +59,7 @@ bool starts_with_windows_drive_letter(std::string_view s) {
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (to_ascii_lower(a[i]) != to_ascii_lower(b[i])) return false;
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return true;
 }
@@ -83,7 +83,7 @@ void shorten_path(Url& url) {
 
 // Leading and trailing C0 controls and spaces go, then every tab and newline.
 std::string preprocess(std::string_view raw) {
-    std::string valid = to_valid_utf8(raw);
+    std::string valid = lossy_utf8(raw);
     std::string_view view = valid;
     while (!view.empty() && is_c0_control_or_space(static_cast<unsigned char>(view.front()))) {
         view.remove_prefix(1);
@@ -201,7 +201,7 @@ std::expected<void, UrlError> Parser::step(int c) {
         // URL standard: the scheme start state.
         case State::scheme_start:
             if (is_ascii_alpha(c)) {
-                buffer_.push_back(to_ascii_lower(char(c)));
+                buffer_.push_back(ascii_lower(char(c)));
                 state_ = State::scheme;
             } else {
                 state_ = State::no_scheme;
@@ -290,7 +290,7 @@ std::expected<void, UrlError> Parser::step(int c) {
 // URL standard: the scheme state.
 std::expected<void, UrlError> Parser::scheme_step(int c) {
     if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-        buffer_.push_back(to_ascii_lower(char(c)));
+        buffer_.push_back(ascii_lower(char(c)));
         return {};
     }
     if (c != ':') {

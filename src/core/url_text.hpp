@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.hpp"
+
 // Byte-level text helpers of the URL parser. The parser works on UTF-8 bytes: every byte of a
 // non-ASCII code point is 0x80 or above, so code point classes and percent-encoding can be
-// decided one byte at a time once the text is known to be valid UTF-8.
+// decided one byte at a time once the text is known to be valid UTF-8. The UTF-8, ASCII case
+// and percent-decoding helpers it shares with the rest of the tree are in core/text.hpp.
 namespace korvi::core::url_detail {
 
 // The percent-encode sets of the URL Standard, each a superset of the one before it.
@@ -30,9 +33,6 @@ inline bool is_ascii_alphanumeric(int c) {
 inline bool is_ascii_hex_digit(int c) {
     return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-inline char to_ascii_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 inline bool is_c0_control_or_space(unsigned char c) {
     return c <= 0x20;
 }
@@ -45,21 +45,8 @@ bool in_encode_set(unsigned char byte, EncodeSet set);
 // Appends `bytes` to `out`, writing each byte of the set as "%XX".
 void percent_encode_append(std::string& out, std::string_view bytes, EncodeSet set);
 
-// Appends the UTF-8 encoding of one code point (which must not be a surrogate).
-void append_utf8(std::string& out, std::uint32_t code_point);
-
 // The URL Standard's forbidden host code points; the domain set adds C0 controls, '%' and DEL.
 bool is_forbidden_host_code_point(unsigned char c);
 bool is_forbidden_domain_code_point(unsigned char c);
-
-// Replaces every "%XX" (two hex digits) by its byte; any other '%' stays as it is.
-std::string percent_decode(std::string_view text);
-
-// Decodes `bytes` as UTF-8 and encodes it again, each invalid sequence replaced by U+FFFD the
-// way the Encoding Standard's decoder does (one replacement per maximal invalid subpart).
-std::string to_valid_utf8(std::string_view bytes);
-
-bool is_ascii(std::string_view text);
-std::string ascii_lowercase(std::string_view text);
 
 }  // namespace korvi::core::url_detail

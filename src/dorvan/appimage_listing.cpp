@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "core/text.hpp"
 #include "dorvan/home_apps.hpp"
-#include "dorvan/text.hpp"
 
 namespace korvi::dorvan {
 
@@ -62,11 +62,11 @@ std::vector<InstalledApp> list_installed_appimages() {
         if (entry == nullptr) break;  // the end, or a listing error: keep what we have
         const std::string_view raw = entry->d_name;
         if (raw == "." || raw == "..") continue;
-        std::string file_name = lossy_utf8(raw);
+        std::string file_name = core::lossy_utf8(raw);
         // Folders and other entry types so named are listed too.
-        if (!ends_with_ignoring_ascii_case(file_name, ".appimage")) continue;
+        if (!core::ends_with_ignoring_ascii_case(file_name, ".appimage")) continue;
         apps.push_back(InstalledApp{.key = file_name,
-                                    .location = path_text(*folder / raw),
+                                    .location = core::path_text(*folder / raw),
                                     .name = appimage_name(file_name),
                                     .version = appimage_version(file_name)});
     }

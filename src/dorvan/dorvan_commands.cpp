@@ -6,14 +6,14 @@
 #include <mutex>
 
 #include "core/os_error.hpp"
+#include "core/program.hpp"
 #include "core/runtime.hpp"
+#include "core/text.hpp"
 #include "dorvan/appimage_listing.hpp"
 #include "dorvan/download_owner.hpp"
 #include "dorvan/launch.hpp"
 #include "dorvan/package_install.hpp"
-#include "dorvan/process.hpp"
 #include "dorvan/staging.hpp"
-#include "dorvan/text.hpp"
 
 namespace korvi::dorvan {
 
@@ -29,7 +29,7 @@ fw::CommandResult dorvan_begin(DorvanSlot& slot, std::string_view caller, std::s
     restart_slot(slot, *staged, total);
     slot.owner = std::string(caller);
     ++slot.begins;
-    return fw::Json(path_text(*staged));
+    return fw::Json(core::path_text(*staged));
 }
 
 fw::CommandResult dorvan_chunk(DorvanSlot& slot, std::string_view caller, std::string data) {
@@ -114,8 +114,9 @@ fw::CommandResult dorvan_launch(std::string_view path) {
         return std::unexpected(std::string("not installed"));
     }
     // Exactly the file that was looked at: no PATH search.
-    if (auto started = start_unwaited(Program{.file = fs::path(program)}); !started) {
-        return std::unexpected(core::os_error_text(started.error()));
+    if (auto started = core::start_unwaited(core::Program{.file = std::string(program)});
+        !started) {
+        return core::os_failure(started.error());
     }
     return nullptr;
 }

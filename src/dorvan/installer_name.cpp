@@ -1,6 +1,6 @@
 #include "dorvan/installer_name.hpp"
 
-#include "dorvan/text.hpp"
+#include "core/text.hpp"
 
 namespace korvi::dorvan {
 
@@ -38,7 +38,7 @@ std::expected<std::string, std::string> sanitize_installer_name(std::string_view
         return std::unexpected(std::string("bad installer name"));
     }
     for (std::string_view suffix : installer_suffixes) {
-        if (ends_with_ignoring_ascii_case(kept, suffix)) return kept;
+        if (core::ends_with_ignoring_ascii_case(kept, suffix)) return kept;
     }
     return std::unexpected(std::string("unsupported installer kind"));
 }

@@ -1,5 +1,7 @@
 #include "dorvan/launch.hpp"
 
+#include "core/text.hpp"
+
 namespace korvi::dorvan {
 
 namespace {
@@ -17,7 +19,7 @@ std::string lower_for_platform_words(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= 'A' && c <= 'Z') {
-            lowered.push_back(static_cast<char>(c - 'A' + 'a'));
+            lowered.push_back(core::ascii_lower(c));
         } else if (text.substr(i).starts_with("\u212A")) {
             lowered.push_back('k');
             i += 2;

@@ -5,20 +5,17 @@
 #include <system_error>
 
 #include "core/os_error.hpp"
+#include "core/program.hpp"
+#include "core/text.hpp"
 #include "dorvan/home_apps.hpp"
-#include "dorvan/process.hpp"
 #include "dorvan/replace_file.hpp"
-#include "dorvan/text.hpp"
 
 namespace korvi::dorvan {
 
 namespace fs = std::filesystem;
+using core::os_failure;
 
 namespace {
-
-std::unexpected<std::string> os_failure(int err) {
-    return std::unexpected(core::os_error_text(err));
-}
 
 std::expected<InstallOutcome, std::string> install_appimage(const fs::path& staged) {
     auto folder = applications_folder();
@@ -34,18 +31,18 @@ std::expected<InstallOutcome, std::string> install_appimage(const fs::path& stag
         return std::unexpected(std::move(copied.error()));
     }
     ::unlink(staged.c_str());  // the copy is what counts now
-    return InstallOutcome{.exit = 0, .path = path_text(dest)};
+    return InstallOutcome{.exit = 0, .path = core::path_text(dest)};
 }
 
 std::expected<InstallOutcome, std::string> install_debian_package(const fs::path& staged) {
-    const Program tool{.file = "pkexec",
-                       .args = {"apt-get", "install", "-y", staged.native()},
-                       .search_path = true};
+    const core::Program tool{.file = "pkexec",
+                             .args = {"apt-get", "install", "-y", staged.native()},
+                             .search_path = true};
     // Waits through the user's authentication and the package tool's whole run.
-    auto status = run_and_wait(tool);
+    auto status = core::run_and_wait(tool);
     if (!status) return os_failure(status.error());
     ::unlink(staged.c_str());  // whatever the tool answered
-    return InstallOutcome{.exit = exit_code_of(*status)};
+    return InstallOutcome{.exit = status->exit_code()};
 }
 
 }  // namespace
@@ -57,8 +54,8 @@ fw::Json InstallOutcome::to_json() const {
 }
 
 std::optional<PackageKind> package_kind_of(const fs::path& staged, std::string_view kind) {
-    const std::string lower = ascii_lower(path_text(staged));
-    if (lower.ends_with(".appimage") || equals_ignoring_ascii_case(kind, "appimage")) {
+    const std::string lower = core::ascii_lower(core::path_text(staged));
+    if (lower.ends_with(".appimage") || core::equals_ignoring_ascii_case(kind, "appimage")) {
         return PackageKind::AppImage;
     }
     if (lower.ends_with(".deb")) return PackageKind::Debian;

@@ -9,18 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/files.hpp"
 #include "core/os_error.hpp"
-#include "dorvan/unique_fd.hpp"
 
 namespace korvi::dorvan {
 
 namespace fs = std::filesystem;
+using core::os_failure;
+using core::UniqueFd;
 
 namespace {
-
-std::unexpected<std::string> os_failure(int err) {
-    return std::unexpected(core::os_error_text(err));
-}
 
 std::expected<void, int> copy_bytes(int from, int to) {
     bool plain_copy = false;
@@ -36,14 +34,9 @@ std::expected<void, int> copy_bytes(int from, int to) {
         } else {
             char buffer[1 << 16];
             moved = ::read(from, buffer, sizeof buffer);
-            for (ssize_t done = 0; moved > 0 && done < moved;) {
-                ssize_t written =
-                    ::write(to, buffer + done, static_cast<std::size_t>(moved - done));
-                if (written < 0) {
-                    if (errno == EINTR) continue;
-                    return std::unexpected(errno);
-                }
-                done += written;
+            if (moved > 0) {
+                auto written = core::write_all(to, {buffer, static_cast<std::size_t>(moved)});
+                if (!written) return std::unexpected(written.error());
             }
         }
         if (moved == 0) return {};

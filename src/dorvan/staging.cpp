@@ -9,20 +9,18 @@
 #include <mutex>
 #include <system_error>
 
+#include "core/files.hpp"
 #include "core/os_error.hpp"
 #include "dorvan/base64_chunk.hpp"
 #include "dorvan/installer_name.hpp"
-#include "dorvan/unique_fd.hpp"
 
 namespace korvi::dorvan {
 
 namespace fs = std::filesystem;
+using core::os_failure;
+using core::UniqueFd;
 
 namespace {
-
-std::unexpected<std::string> os_failure(int err) {
-    return std::unexpected(core::os_error_text(err));
-}
 
 // Opens the staging folder, creating it (and its parents) when missing. The folder lives
 // in a directory every user can write to, so it must not be a link someone planted and
@@ -34,20 +32,14 @@ std::expected<UniqueFd, std::string> open_staging_folder(const fs::path& folder)
     if (error) return os_failure(error.value());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_failure(errno);
 
-    // O_PATH with O_NOFOLLOW opens a link itself, so fstat tells a link from a folder.
-    UniqueFd dir(::open(folder.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir) return os_failure(errno);
-    struct stat info {};
-    if (::fstat(dir.get(), &info) != 0) return os_failure(errno);
-    if (S_ISLNK(info.st_mode)) return os_failure(ELOOP);
-    if (!S_ISDIR(info.st_mode)) return os_failure(ENOTDIR);
-    if (info.st_uid != ::geteuid()) return os_failure(EPERM);
+    auto dir = core::check_own_folder(folder);
+    if (!dir) return os_failure(dir.error());
+    if (dir->is_link) return os_failure(ELOOP);
+    if (!dir->is_folder) return os_failure(ENOTDIR);
+    if (!dir->is_ours) return os_failure(EPERM);
     // Exactly 0700, whatever the umask was at its creation or whoever widened it since.
-    if ((info.st_mode & 07777) != 0700) {
-        UniqueFd opened(::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!opened || ::fchmod(opened.get(), 0700) != 0) return os_failure(errno);
-    }
-    return dir;
+    if (int err = core::keep_owner_only(*dir); err != 0) return os_failure(err);
+    return std::move(dir->fd);
 }
 
 // A new, empty staged file. Whatever stood under the name is removed first (a link is
@@ -59,18 +51,6 @@ std::expected<void, std::string> create_staged_file(int dir, const std::string& 
         ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file) return os_failure(errno);
     if (int err = file.close_checked(); err != 0) return os_failure(err);
-    return {};
-}
-
-std::expected<void, int> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
     return {};
 }
 
@@ -125,7 +105,8 @@ std::expected<ChunkProgress, std::string> append_chunk(DownloadSlot& slot, std::
 
     UniqueFd file(::open(slot.path->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
     if (!file) return os_failure(errno);
-    if (auto written = write_all(file.get(), bytes); !written) return os_failure(written.error());
+    if (auto written = core::write_all(file.get(), bytes); !written)
+        return os_failure(written.error());
     // A failed close may mean the data never reached the file: not counted either.
     if (int err = file.close_checked(); err != 0) return os_failure(err);
 

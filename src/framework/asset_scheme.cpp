@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "framework/percent_decode.hpp"
+#include "core/text.hpp"
 #include "framework/scheme_names.hpp"
 #include "framework/scheme_response.hpp"
 
@@ -58,7 +58,7 @@ void serve_asset(WebKitURISchemeRequest* request, const AssetTable* assets) {
         answer(request, 404, "not found", "text/plain; charset=utf-8");
         return;
     }
-    std::string key = percent_decode(raw_path);
+    std::string key = core::percent_decode(raw_path);
     auto content = assets->get(key);
     if (!content) {
         answer(request, 404, "not found", "text/plain; charset=utf-8");

@@ -62,11 +62,11 @@ std::expected<std::vector<std::uint8_t>, std::string> read_app_file(
         if (parent.empty() || !allowed(parent + "/" + given.filename().string())) {
             return std::unexpected(std::string(kNotAllowed));
         }
-        return std::unexpected(core::os_error_text(error));
+        return core::os_failure(error);
     }
     if (!allowed(opened_path(fd.get()))) return std::unexpected(std::string(kNotAllowed));
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return std::unexpected(core::os_error_text(errno));
+    if (::fstat(fd.get(), &info) != 0) return core::os_failure(errno);
     if (!S_ISREG(info.st_mode)) return std::unexpected("not a regular file");
     // Back to blocking reads for the regular file.
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -77,7 +77,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read_app_file(
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(core::os_error_text(errno));
+            return core::os_failure(errno);
         }
         if (got == 0) break;
         bytes.insert(bytes.end(), buffer, buffer + got);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/text.hpp"
 #include "framework/call_origin.hpp"
 #include "framework/core_commands.hpp"
 #include "framework/glib_handles.hpp"
@@ -12,7 +13,6 @@
 #include "framework/ipc_body.hpp"
 #include "framework/ipc_call.hpp"
 #include "framework/ipc_reply.hpp"
-#include "framework/percent_decode.hpp"
 
 namespace korvi::fw {
 namespace {
@@ -48,7 +48,7 @@ void route_ipc_request(AppImpl& app, WebKitURISchemeRequest* request) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     std::string_view encoded = path ? path : "";
     if (encoded.starts_with('/')) encoded.remove_prefix(1);
-    const std::string command = percent_decode(encoded);
+    const std::string command = core::percent_decode(encoded);
 
     auto window = app.window_for_view(webkit_uri_scheme_request_get_web_view(request));
     if (!window) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "main/unicode_text.hpp"
+#include "core/text.hpp"
 
 namespace korvi::shell {
 namespace {
@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, 5> kPersianTags = {"fa", "fas", "per", "p
 std::optional<std::string> effective_locale(const EnvLookup& env) {
     for (std::string_view name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (auto value = env(name)) {
-            std::string_view trimmed = trim_white_space(*value);
+            std::string_view trimmed = core::trim_white_space(*value);
             if (!trimmed.empty()) return std::string(trimmed);
         }
     }
@@ -29,10 +29,10 @@ bool is_neutral_locale(std::string_view locale) {
 std::optional<std::string> first_language_entry(const EnvLookup& env) {
     auto value = env("LANGUAGE");
     if (!value) return std::nullopt;
-    std::string_view rest = trim_white_space(*value);
+    std::string_view rest = core::trim_white_space(*value);
     while (!rest.empty()) {
         std::size_t colon = rest.find(':');
-        std::string_view entry = trim_white_space(rest.substr(0, colon));
+        std::string_view entry = core::trim_white_space(rest.substr(0, colon));
         if (!entry.empty()) return std::string(entry);
         if (colon == std::string_view::npos) break;
         rest.remove_prefix(colon + 1);
@@ -43,13 +43,10 @@ std::optional<std::string> first_language_entry(const EnvLookup& env) {
 }  // namespace
 
 bool is_persian_tag(std::string_view tag) {
-    std::string_view trimmed = trim_white_space(tag);
+    std::string_view trimmed = core::trim_white_space(tag);
     if (trimmed.empty()) return false;
     std::string_view language = trimmed.substr(0, trimmed.find_first_of("-.@_"));
-    std::string lowered(language);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lowered = core::ascii_lower(language);
     for (std::string_view persian : kPersianTags) {
         if (lowered == persian) return true;
     }

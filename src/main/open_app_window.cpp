@@ -13,7 +13,7 @@ fw::CommandResult open_app_window_using(std::string_view url, const std::string&
     if (!address) return std::unexpected(address.error());
     std::error_code error;
     std::filesystem::path program_path = std::filesystem::read_symlink(executable, error);
-    if (error) return std::unexpected(core::os_error_text(error.value()));
+    if (error) return core::os_failure(error.value());
     // The new process takes the address as its start address.
     const std::string argv[] = {program_path.string(), *address};
     if (auto started = start_detached(executable, argv); !started)

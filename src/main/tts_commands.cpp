@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/os_error.hpp"
+#include "core/program.hpp"
 #include "main/tts_text.hpp"
-#include "remote/child_process.hpp"
 
 namespace korvi::shell {
 namespace {
@@ -13,18 +13,19 @@ constexpr std::string_view speech_program = "spd-say";
 
 // Silences current speech; its outcome, a failure to start included, does not matter.
 void stop_speech() {
-    remote::ProgramRun run{.program = std::string(speech_program), .args = {"-C"}};
-    (void)remote::run_and_wait(run);
+    core::Program run{.file = std::string(speech_program), .args = {"-C"}, .search_path = true};
+    (void)core::run_and_wait(run);
 }
 
 }  // namespace
 
 std::optional<std::string_view> find_tts_backend() {
-    remote::ProgramRun which{.program = "which",
-                             .args = {std::string(speech_program)},
-                             .out = remote::StdStream::Null,
-                             .err = remote::StdStream::Null};
-    const auto status = remote::run_and_wait(which);
+    core::Program which{.file = "which",
+                        .args = {std::string(speech_program)},
+                        .search_path = true,
+                        .out = core::StdStream::Null,
+                        .err = core::StdStream::Null};
+    const auto status = core::run_and_wait(which);
     if (status && status->exited_with_zero()) return speech_program;
     return std::nullopt;
 }
@@ -49,9 +50,10 @@ fw::CommandResult tts_speak(std::string_view text, std::optional<std::string_vie
 
     stop_speech();
 
-    remote::ProgramRun run{.program = std::string(speech_program),
-                           .out = remote::StdStream::Null,
-                           .err = remote::StdStream::Null};
+    core::Program run{.file = std::string(speech_program),
+                      .search_path = true,
+                      .out = core::StdStream::Null,
+                      .err = core::StdStream::Null};
     run.args = {"-r", std::to_string(tts_rate_value(rate.value_or(1.0f)))};
     if (lang) {
         run.args.emplace_back("-l");
@@ -61,8 +63,8 @@ fw::CommandResult tts_speak(std::string_view text, std::optional<std::string_vie
     run.args.emplace_back("--");
     run.args.emplace_back(spoken);
 
-    if (auto started = remote::start_unwaited(run); !started) {
-        return std::unexpected(core::os_error_text(started.error()));
+    if (auto started = core::start_unwaited(run); !started) {
+        return core::os_failure(started.error());
     }
     return nullptr;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "remote/utf8_text.hpp"
+#include "core/text.hpp"
 
 namespace korvi::shell {
 
@@ -22,11 +22,11 @@ std::string_view tts_language_part(std::string_view lang) {
 }
 
 std::string_view tts_spoken_text(std::string_view text) {
-    return remote::first_scalar_values(text, tts_max_characters);
+    return core::first_scalar_values(text, tts_max_characters);
 }
 
 bool tts_blank(std::string_view text) {
-    return remote::trim_unicode_white_space(text).empty();
+    return core::trim_white_space(text).empty();
 }
 
 }  // namespace korvi::shell

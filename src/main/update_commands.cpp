@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "core/os_error.hpp"
+#include "core/text.hpp"
 #include "dorvan/staging.hpp"
-#include "dorvan/text.hpp"
 #include "main/update_exit.hpp"
 #include "main/update_launcher.hpp"
 #include "main/update_progress.hpp"
@@ -19,7 +19,7 @@ fw::CommandResult update_begin(dorvan::UpdateSlot& slot, std::string_view filena
                                std::optional<std::uint64_t> total) {
     auto staged = dorvan::begin_staging(slot, dorvan::kUpdateStagingFolder, filename, total);
     if (!staged) return std::unexpected(std::move(staged.error()));
-    return fw::Json(dorvan::path_text(*staged));
+    return fw::Json(core::path_text(*staged));
 }
 
 fw::CommandResult update_chunk(fw::App& app, dorvan::UpdateSlot& slot, std::string data) {
@@ -53,13 +53,13 @@ fw::CommandResult update_install(fw::App& app, dorvan::UpdateSlot& slot) {
     if (launcher.kind == UpdateLauncher::Kind::AppImage) {
         if (::stat(staged.c_str(), &info) == 0) ::chmod(staged.c_str(), 0755);
     }
-    if (auto started = dorvan::start_unwaited(launcher.program); !started) {
+    if (auto started = core::start_unwaited(launcher.program); !started) {
         return std::unexpected("Failed to start installer: " +
                                core::os_error_text(started.error()));
     }
 
     start_delayed_exit(app);
-    return fw::Json(dorvan::path_text(staged));
+    return fw::Json(core::path_text(staged));
 }
 
 }  // namespace korvi::shell

@@ -1,14 +1,14 @@
 #pragma once
 #include <filesystem>
 
-#include "dorvan/process.hpp"
+#include "core/program.hpp"
 
 namespace korvi::shell {
 
 // How a staged update installer is started, chosen by its file name (any case).
 struct UpdateLauncher {
     enum class Kind { WindowsInstaller, AppImage, Opener } kind;
-    dorvan::Program program;  // output discarded
+    core::Program program;  // output discarded
 };
 
 // ".exe"/".msi": the file itself with "/S", "/UPDATE", "/R"; ".appimage": the file itself

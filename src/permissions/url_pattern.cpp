@@ -1,11 +1,9 @@
 #include "permissions/url_pattern.hpp"
 
+#include "core/text.hpp"
+
 namespace korvi::config {
 namespace {
-
-char lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool scheme_char(char c, bool first) {
     const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -32,7 +30,7 @@ std::expected<std::string, std::string> canonical_domain(std::string_view host) 
         } else {
             return std::unexpected("unsupported character '" + std::string(1, c) + "' in host");
         }
-        out.push_back(lower(c));
+        out.push_back(core::ascii_lower(c));
     }
     if (label_start) return std::unexpected(std::string("empty label in host"));
     return out;
@@ -51,7 +49,7 @@ std::expected<UrlPattern, std::string> UrlPattern::compile(std::string_view text
     if (separator == std::string_view::npos || separator == 0) return fail("no scheme");
     for (std::size_t i = 0; i < separator; ++i) {
         if (!scheme_char(text[i], i == 0)) return fail("invalid scheme");
-        pattern.scheme_.push_back(lower(text[i]));
+        pattern.scheme_.push_back(core::ascii_lower(text[i]));
     }
 
     std::string_view host = text.substr(separator + 3);

@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "core/os_error.hpp"
+#include "core/program.hpp"
 #include "korvi/build_settings.hpp"
-#include "remote/child_process.hpp"
 #include "remote/rd_engine.hpp"
 #include "remote/rd_info.hpp"
 #include "remote/rd_password.hpp"
@@ -17,9 +17,9 @@ std::unexpected<std::string> fail(std::string_view text) {
 }
 
 // Runs a program with inherited streams and waits; its exit status is not looked at.
-fw::CommandResult run_to_end(ProgramRun& run) {
-    auto status = run_and_wait(run);
-    if (!status) return std::unexpected(core::os_error_text(status.error()));
+fw::CommandResult run_to_end(core::Program& run) {
+    auto status = core::run_and_wait(run);
+    if (!status) return core::os_failure(status.error());
     return nullptr;
 }
 
@@ -31,8 +31,9 @@ RdSetting RdSetting::this_build() {
 
 fw::CommandResult rd_start(const RdSetting& setting) {
     if (!is_remote_desktop_build(setting.start_url)) return fail(rd_not_this_app);
-    ProgramRun run{.program = "systemctl",
-                   .args = {"--user", "start", "korvi-remote-desktop.service"}};
+    core::Program run{.file = "systemctl",
+                      .args = {"--user", "start", "korvi-remote-desktop.service"},
+                      .search_path = true};
     return run_to_end(run);
 }
 
@@ -42,7 +43,7 @@ fw::CommandResult rd_set_password(const RdSetting& setting, std::string_view pas
     const auto engine = find_rd_engine(setting.engine_candidates);
     if (!engine) return fail(rd_engine_missing);
 
-    ProgramRun run{.program = "pkexec"};
+    core::Program run{.file = "pkexec", .search_path = true};
     run.args.reserve(3);
     run.args.push_back(engine->string());
     run.args.emplace_back("--password");

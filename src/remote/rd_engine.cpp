@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "core/os_error.hpp"
-#include "remote/child_process.hpp"
-#include "remote/utf8_text.hpp"
+#include "core/program.hpp"
+#include "core/text.hpp"
 
 namespace korvi::remote {
 
@@ -41,15 +41,14 @@ std::optional<std::filesystem::path> find_rd_engine(
 
 std::expected<std::string, std::string> run_rd_engine(const std::filesystem::path& engine,
                                                       std::string_view argument) {
-    ProgramRun run;
-    run.program = engine.string();
+    core::Program run{.file = engine.string(), .search_path = true};
     run.args.emplace_back(argument);
     if (engine.has_parent_path()) run.extra_env.emplace_back("APPDIR", engine.parent_path());
-    run.in = StdStream::Null;
+    run.in = core::StdStream::Null;
 
-    auto captured = run_and_capture(run);
-    if (!captured) return std::unexpected(core::os_error_text(captured.error()));
-    return std::string(trim_unicode_white_space(utf8_lossy(captured->out)));
+    auto captured = core::run_and_capture(run);
+    if (!captured) return core::os_failure(captured.error());
+    return std::string(core::trim_white_space(core::lossy_utf8(captured->out)));
 }
 
 }  // namespace korvi::remote

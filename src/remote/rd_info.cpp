@@ -1,6 +1,6 @@
 #include "remote/rd_info.hpp"
 
-#include "remote/utf8_text.hpp"
+#include "core/text.hpp"
 
 namespace korvi::remote {
 namespace {
@@ -30,7 +30,7 @@ std::string_view pick_rd_info_line(std::string_view output) {
         const std::size_t end = output.find('\n');
         std::string_view line = output.substr(0, end);
         if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        if (trim_unicode_white_space_start(line).starts_with('{')) return line;
+        if (core::trim_white_space_start(line).starts_with('{')) return line;
         if (end == std::string_view::npos) return "{}";
         output.remove_prefix(end + 1);
     }

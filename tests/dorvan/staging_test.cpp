@@ -13,13 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/unique_fd.hpp"
 #include "dorvan/dorvan_commands.hpp"
-#include "dorvan/unique_fd.hpp"
 #include "fixtures.hpp"
 
 namespace korvi::dorvan {
 namespace {
 
+using core::UniqueFd;
 using korvi::dorvan::test_support::base64;
 using korvi::dorvan::test_support::kWindow;
 using korvi::dorvan::test_support::read_file;

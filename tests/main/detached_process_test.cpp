@@ -75,7 +75,7 @@ TEST(DetachedProcess, RunsTheProgramWithItsArgumentsAndReapsIt) {
     ASSERT_TRUE(start_detached(program.string(), argv).has_value());
     ASSERT_TRUE(iterate_until([&] { return fs::exists(log); }));
     EXPECT_EQ(read_file(log), "two words\n--\n$HOME;x\n");
-    // Once it has ended, the main loop reaps it: no zombie stays behind.
+    // Once it has ended, it is collected: no zombie stays behind.
     EXPECT_TRUE(iterate_until([] { return !has_unreaped_children(); }));
 }
 

@@ -61,7 +61,8 @@ TEST(UpdateLauncher, TheFileNameChoosesTheProgramWhateverItsCase) {
         SCOPED_TRACE(c.path);
         const UpdateLauncher launcher = choose_update_launcher(c.path);
         EXPECT_EQ(launcher.kind, c.kind);
-        EXPECT_TRUE(launcher.program.discard_output);
+        EXPECT_EQ(launcher.program.out, core::StdStream::Null);
+        EXPECT_EQ(launcher.program.err, core::StdStream::Null);
         switch (c.kind) {
             case Kind::WindowsInstaller:
                 EXPECT_EQ(launcher.program.file, c.path);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared_signin/text.hpp"
+#include "core/text.hpp"
 
 namespace korvi::shared_signin {
 namespace {
@@ -38,7 +38,7 @@ std::filesystem::path shared_signin_dir() {
     }
 
     std::string_view home;
-    if (const char* value = std::getenv("HOME"); value != nullptr && is_valid_utf8(value))
+    if (const char* value = std::getenv("HOME"); value != nullptr && core::is_valid_utf8(value))
         home = value;
     char name[32];
     std::snprintf(name, sizeof name, "korvi-signin-%08x", home_hash(home));

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/files.hpp"
 #include "core/os_error.hpp"
 #include "shared_signin/stale_lock.hpp"
 
@@ -26,16 +27,9 @@ LockError io_error(int err) {
     return {LockError::Kind::Io, core::os_error_text(err)};
 }
 
-// The directory must be the caller's own: not a symbolic link and owned by this user.
-// Another user could otherwise plant it in a shared temporary directory.
-bool is_own(const struct stat& info) {
-    return !S_ISLNK(info.st_mode) && info.st_uid == geteuid();
-}
-
 void write_process_id(int fd) {
-    std::string text = std::to_string(::getpid()) + "\n";
-    // A failed or short write leaves an empty or partial file: nobody reads it.
-    [[maybe_unused]] auto written = ::write(fd, text.data(), text.size());
+    // A failed write leaves an empty or partial file: nobody reads it.
+    (void)core::write_all(fd, std::to_string(::getpid()) + "\n");
 }
 
 }  // namespace
@@ -67,19 +61,20 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
     std::error_code made;
     std::filesystem::create_directories(dir, made);
     if (made) return std::unexpected(io_error(made.value()));
-    struct stat info {};
-    if (::lstat(dir.c_str(), &info) != 0) return std::unexpected(io_error(errno));
-    if (!is_own(info)) return std::unexpected(io_error(EPERM));
-    if (!S_ISDIR(info.st_mode)) return std::unexpected(io_error(ENOTDIR));
-    ::chmod(dir.c_str(), 0700);  // a failure is ignored
+    // The directory must be the caller's own: not a symbolic link and owned by this user.
+    // Another user could otherwise plant it in a shared temporary directory.
+    auto own = core::check_own_folder(dir);
+    if (!own) return std::unexpected(io_error(own.error()));
+    if (own->is_link || !own->is_ours) return std::unexpected(io_error(EPERM));
+    if (!own->is_folder) return std::unexpected(io_error(ENOTDIR));
+    (void)core::keep_owner_only(*own);  // a failure is ignored
 
     auto lock_path = dir / "device.lock";
     auto start = std::chrono::steady_clock::now();
     for (;;) {
-        int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            write_process_id(fd);
-            ::close(fd);
+        core::UniqueFd fd(::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd) {
+            write_process_id(fd.get());
             return DeviceLock(lock_path);
         }
         if (errno != EEXIST) return std::unexpected(io_error(errno));

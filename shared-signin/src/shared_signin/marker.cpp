@@ -9,52 +9,20 @@
 #include <string>
 #include <system_error>
 
+#include "core/files.hpp"
+#include "core/text.hpp"
 #include "shared_signin/dir.hpp"
-#include "shared_signin/text.hpp"
 
 namespace korvi::shared_signin {
 namespace {
 
 constexpr const char* kMarkerName = "signed-out-at";
 
-// The sign-in directory must be our own: a directory, not a symbolic link, of this user
-// (the device lock refuses any other the same way), so that another user cannot plant
-// markers for us, for instance under a shared temporary directory.
-bool is_own_directory(const std::filesystem::path& dir) {
-    struct stat info {};
-    return ::lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-}
-
-// A regular file's whole content; never blocks on a pipe or device in the file's place.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
 std::optional<std::int64_t> parse_signed_out_at(std::string_view text) {
-    if (!is_valid_utf8(text)) return std::nullopt;
-    text = trim_white_space(text);
+    if (!core::is_valid_utf8(text)) return std::nullopt;
+    text = core::trim_white_space(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -74,8 +42,12 @@ std::optional<std::int64_t> parse_signed_out_at(std::string_view text) {
 }
 
 std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
-    if (!is_own_directory(dir)) return 0;
-    auto text = read_whole_file(dir / kMarkerName);
+    // The sign-in directory must be our own: a directory, not a symbolic link, of this user
+    // (the device lock refuses any other the same way), so that another user cannot plant
+    // markers for us, for instance under a shared temporary directory.
+    auto own = core::check_own_folder(dir);
+    if (!own || !own->own()) return 0;
+    auto text = core::read_regular_file(dir / kMarkerName);
     if (!text) return 0;
     return parse_signed_out_at(*text).value_or(0);
 }
@@ -91,19 +63,9 @@ void mark_signed_out(const std::filesystem::path& dir) {
     std::string text = std::to_string(value) + "\n";
 
     // Never follow a link planted at the marker's name.
-    int fd = ::open((dir / kMarkerName).c_str(),
-                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    const char* next = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, next, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    ::close(fd);
+    core::UniqueFd fd(::open((dir / kMarkerName).c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd) (void)core::write_all(fd.get(), text);
 }
 
 }  // namespace korvi::shared_signin

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "core/runtime.hpp"
+#include "core/text.hpp"
 #include "shared_signin/dir.hpp"
 #include "shared_signin/lock.hpp"
 #include "shared_signin/marker.hpp"
 #include "shared_signin/record.hpp"
 #include "shared_signin/signin_log.hpp"
-#include "shared_signin/text.hpp"
 
 namespace korvi::shared_signin {
 namespace {
@@ -88,8 +88,8 @@ std::string signin_failure_line(std::string_view verb, const SigninError& error)
 
 bool shared_signin_enabled() {
     const char* value = std::getenv("KORVI_SHARED_SIGNIN");
-    if (value == nullptr || !is_valid_utf8(value)) return true;
-    return trim_white_space(value) != "0";
+    if (value == nullptr || !core::is_valid_utf8(value)) return true;
+    return core::trim_white_space(value) != "0";
 }
 
 std::expected<bool, SigninError> sign_out_everywhere(SigninContext& context) {
@@ -110,7 +110,7 @@ std::expected<bool, std::string> mint_shared_session(const std::filesystem::path
                                                      std::string_view origin) {
     auto context = make_signin_context(dir, origin);
     std::expected<void, SigninError> outcome;
-    if (trim_white_space(access_token).empty()) {
+    if (core::trim_white_space(access_token).empty()) {
         outcome = std::unexpected(SigninError{SigninError::Kind::Other, "bad-token"});
     } else {
         // The token goes to the platform exactly as given; trimming only tested emptiness.
@@ -125,7 +125,7 @@ std::expected<bool, std::string> adopt_shared_session(const std::filesystem::pat
                                                       std::string_view origin) {
     auto context = make_signin_context(dir, origin);
     std::expected<void, SigninError> outcome;
-    if (trim_white_space(ticket).empty()) {
+    if (core::trim_white_space(ticket).empty()) {
         outcome = std::unexpected(SigninError{SigninError::Kind::Other, "bad-ticket"});
     } else {
         outcome = store_client_session(context, [&](SigninHttpClient&) {

@@ -1,6 +1,6 @@
 #include "shared_signin/url.hpp"
 
-#include "shared_signin/text.hpp"
+#include "core/text.hpp"
 
 namespace korvi::shared_signin {
 
@@ -23,7 +23,7 @@ std::string percent_encode_component(std::string_view text) {
 }
 
 std::string same_site_path(std::string_view address) {
-    std::string_view rest = trim_white_space(address);
+    std::string_view rest = core::trim_white_space(address);
     if (auto scheme_end = rest.find("://"); scheme_end != std::string_view::npos)
         rest.remove_prefix(scheme_end + 3);
     std::string path;

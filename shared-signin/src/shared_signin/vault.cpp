@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/text.hpp"
 #include "framework/glib_handles.hpp"
-#include "shared_signin/text.hpp"
 
 namespace korvi::shared_signin {
 namespace {
@@ -201,7 +201,8 @@ std::expected<std::string, std::variant<VaultEntry::NoEntry, std::string>> Vault
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
     std::string text(bytes, length);
-    if (!is_valid_utf8(text)) return std::unexpected("the keyring item's secret is not UTF-8");
+    if (!core::is_valid_utf8(text))
+        return std::unexpected("the keyring item's secret is not UTF-8");
     return text;
 }
 

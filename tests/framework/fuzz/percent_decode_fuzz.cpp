@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "framework/percent_decode.hpp"
+#include "core/text.hpp"
 
 namespace {
 
-using korvi::fw::percent_decode;
+using korvi::core::percent_decode;
 
 void require(bool condition, const char* what) {
     if (condition) return;

@@ -10,12 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.hpp"
 #include "remote/rd_info.hpp"
-#include "remote/utf8_text.hpp"
 
 namespace {
 
 using namespace korvi::remote;
+using namespace korvi::core;
 using korvi::fw::Json;
 
 void require(bool condition, const char* what) {
@@ -24,30 +25,21 @@ void require(bool condition, const char* what) {
     std::abort();
 }
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const Utf8Step step = decode_utf8_at(text, pos);
-        if (!step.valid) return false;
-        pos += step.length;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
-    const std::string lossy = utf8_lossy(raw);
+    const std::string lossy = lossy_utf8(raw);
     require(is_valid_utf8(lossy), "lossy text is not UTF-8");
     if (is_valid_utf8(raw)) require(lossy == raw, "valid UTF-8 changed");
-    const std::string_view output = trim_unicode_white_space(lossy);
+    const std::string_view output = trim_white_space(lossy);
     if (!output.empty()) {
         require(!is_unicode_white_space(decode_utf8_at(output, 0).scalar), "white space left");
     }
 
     const std::string_view line = pick_rd_info_line(output);
     require(line.find('\n') == std::string_view::npos, "picked line holds a line end");
-    require(trim_unicode_white_space_start(line).starts_with('{'), "picked line is no object");
+    require(trim_white_space_start(line).starts_with('{'), "picked line is no object");
 
     const Json info = rd_info_from_output(output);
     require(info.is_object(), "info is not an object");

@@ -1,4 +1,4 @@
-#include "remote/child_process.hpp"
+#include "core/program.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +16,8 @@
 
 extern char** environ;
 
-namespace korvi::remote {
+namespace korvi::core {
 namespace {
-
-using core::UniqueFd;
 
 class FileActions {
   public:
@@ -87,13 +85,13 @@ std::vector<std::string> environment_with(
 }
 
 // A word with a NUL byte would reach the program cut short at that byte (a password or a
-// text silently shortened), so such a program is not started.
+// text silently shortened).
 bool has_nul(std::string_view word) {
     return word.find('\0') != std::string_view::npos;
 }
 
-std::expected<pid_t, int> spawn(const ProgramRun& run, const ChildStreams& streams) {
-    if (has_nul(run.program)) return std::unexpected(EINVAL);
+std::expected<pid_t, int> spawn(const Program& run, const ChildStreams& streams) {
+    if (has_nul(run.file) || (run.name && has_nul(*run.name))) return std::unexpected(EINVAL);
     for (const auto& arg : run.args) {
         if (has_nul(arg)) return std::unexpected(EINVAL);
     }
@@ -112,19 +110,21 @@ std::expected<pid_t, int> spawn(const ProgramRun& run, const ChildStreams& strea
     if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(actions.get(), 3);
     if (rc != 0) return std::unexpected(rc);
 
-    // A plain signal state: nothing blocked, and SIGPIPE not ignored even if we ignore it.
+    // Every signal at its default and none blocked, whatever this process's threads have set
+    // up (an ignored SIGPIPE or SIGINT would otherwise pass to the program).
+    sigset_t all;
+    sigfillset(&all);
     sigset_t none;
     sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(attr.get(), &none);
-    posix_spawnattr_setsigdefault(attr.get(), &defaults);
-    posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    rc = posix_spawnattr_setsigdefault(attr.get(), &all);
+    if (rc == 0) rc = posix_spawnattr_setsigmask(attr.get(), &none);
+    if (rc == 0)
+        rc = posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (rc != 0) return std::unexpected(rc);
 
     std::vector<char*> argv;
     argv.reserve(run.args.size() + 2);
-    argv.push_back(const_cast<char*>(run.program.c_str()));
+    argv.push_back(const_cast<char*>(run.name ? run.name->c_str() : run.file.c_str()));
     for (const auto& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
@@ -139,13 +139,16 @@ std::expected<pid_t, int> spawn(const ProgramRun& run, const ChildStreams& strea
     }
 
     pid_t pid = -1;
-    rc = posix_spawnp(&pid, run.program.c_str(), actions.get(), attr.get(), argv.data(), env);
+    // glibc reports a failed exec as posix_spawn's own result.
+    rc = run.search_path
+             ? posix_spawnp(&pid, run.file.c_str(), actions.get(), attr.get(), argv.data(), env)
+             : posix_spawn(&pid, run.file.c_str(), actions.get(), attr.get(), argv.data(), env);
     if (rc != 0) return std::unexpected(rc);
     return pid;
 }
 
 std::expected<ExitStatus, int> wait_for(pid_t pid) {
-    auto status = core::wait_for_child(pid);
+    auto status = wait_for_child(pid);
     if (!status) return std::unexpected(status.error());
     return ExitStatus{*status};
 }
@@ -183,20 +186,24 @@ bool ExitStatus::exited_with_zero() const {
     return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
 }
 
-std::expected<ExitStatus, int> run_and_wait(const ProgramRun& run) {
+int ExitStatus::exit_code() const {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
+std::expected<ExitStatus, int> run_and_wait(const Program& run) {
     auto pid = spawn(run, {run.in, run.out, run.err});
     if (!pid) return std::unexpected(pid.error());
     return wait_for(*pid);
 }
 
-std::expected<void, int> start_unwaited(const ProgramRun& run) {
+std::expected<void, int> start_unwaited(const Program& run) {
     auto pid = spawn(run, {run.in, run.out, run.err});
     if (!pid) return std::unexpected(pid.error());
-    core::collect_when_it_ends(*pid);
+    collect_when_it_ends(*pid);
     return {};
 }
 
-std::expected<CapturedRun, int> run_and_capture(const ProgramRun& run) {
+std::expected<CapturedRun, int> run_and_capture(const Program& run) {
     int out_pipe[2];
     int err_pipe[2];
     if (::pipe2(out_pipe, O_CLOEXEC) != 0) return std::unexpected(errno);
@@ -224,4 +231,4 @@ std::expected<CapturedRun, int> run_and_capture(const ProgramRun& run) {
     return captured;
 }
 
-}  // namespace korvi::remote
+}  // namespace korvi::core

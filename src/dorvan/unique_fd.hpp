@@ -1,8 +1,0 @@
-#pragma once
-#include "core/unique_fd.hpp"
-
-namespace korvi::dorvan {
-
-using core::UniqueFd;
-
-}  // namespace korvi::dorvan
