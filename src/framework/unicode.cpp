@@ -6,27 +6,6 @@
 
 namespace korvi::fw {
 
-bool is_valid_utf8(std::string_view text) {
-    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-}
-
-std::optional<char32_t> utf8_char_at(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    gunichar c = g_utf8_get_char_validated(text.data(), static_cast<gssize>(text.size()));
-    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return std::nullopt;
-    return static_cast<char32_t>(c);
-}
-
-std::size_t utf8_sequence_length(char lead) {
-    return g_utf8_skip[static_cast<unsigned char>(lead)];
-}
-
-std::size_t utf8_last_char_start(std::string_view text) {
-    if (text.empty()) return 0;
-    const char* last = g_utf8_find_prev_char(text.data(), text.data() + text.size());
-    return last == nullptr ? 0 : static_cast<std::size_t>(last - text.data());
-}
-
 std::string utf8_lowercase(std::string_view text) {
     GCharPtr lowered(g_utf8_strdown(text.data(), static_cast<gssize>(text.size())));
     return std::string(lowered.get());

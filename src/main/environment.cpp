@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "framework/unicode.hpp"
+#include "core/text.hpp"
 
 namespace korvi::shell {
 
 std::optional<std::string> process_env_text(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr || !fw::is_valid_utf8(value)) return std::nullopt;
+    if (value == nullptr || !core::is_valid_utf8(value)) return std::nullopt;
     return std::string(value);
 }
 

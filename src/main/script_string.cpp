@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/text.hpp"
 #include "framework/unicode.hpp"
 
 namespace korvi::shell {
@@ -53,21 +54,10 @@ std::string quote_script_string(std::string_view text) {
     const char* p = text.data();
     const char* end = text.data() + text.size();
     while (p < end) {
-        // The decoder reads a NUL byte as invalid, so NUL is taken here.
-        std::optional<char32_t> decoded =
-            *p == '\0' ? std::optional<char32_t>(0)
-                       : fw::utf8_char_at({p, static_cast<std::size_t>(end - p)});
-        char32_t c = 0;
-        const char* next = nullptr;
-        if (decoded == 0U) {
-            next = p + 1;
-        } else if (!decoded) {
-            c = 0xFFFD;  // an invalid byte stands for the replacement character
-            next = p + 1;
-        } else {
-            c = *decoded;
-            next = p + fw::utf8_sequence_length(*p);
-        }
+        const core::Utf8Step step = core::decode_utf8_at({p, static_cast<std::size_t>(end - p)}, 0);
+        // An invalid byte stands for the replacement character, one byte at a time.
+        const char32_t c = step.valid ? step.scalar : 0xFFFD;
+        const char* next = p + (step.valid ? step.length : 1);
         switch (c) {
             case 0:
                 // "\0" followed by a digit would read as a legacy octal escape.
