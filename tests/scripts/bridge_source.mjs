@@ -28,3 +28,8 @@ export function sourceText(file) {
 export function bridgeText(file) {
   return sourceText(path.join("scripts/page", file));
 }
+
+// The whole page-script text the build embeds (KORVI_PAGE_SCRIPT_JS, handed over by ctest).
+export function builtPageScriptText() {
+  return readFileSync(required("KORVI_PAGE_SCRIPT_JS"), "utf8");
+}

@@ -1,9 +1,8 @@
 // The desktop speech bridge, run in a fake window with a fake page API.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, existsSync } from "node:fs";
 import vm from "node:vm";
-import { DOMAIN, API, bridgeText as filledBridgeText } from "./bridge_source.mjs";
+import { DOMAIN, API, bridgeText as filledBridgeText, builtPageScriptText } from "./bridge_source.mjs";
 
 const bridgeText = filledBridgeText("desktop_bridge.js");
 
@@ -261,9 +260,8 @@ test("a failing speech command or a throwing sender does not stop the bridge", a
 // The page-script text as the build embeds it: the build settings are filled in and the
 // bridge answers from its place in the whole text.
 // The bridge must call the page API under the framework's own global name.
-const builtText = process.env.KORVI_PAGE_SCRIPT_JS;
-test("the built page-script text carries the bridge with the platform domain", { skip: !builtText || !existsSync(builtText) }, async () => {
-  const text = readFileSync(builtText, "utf8");
+test("the built page-script text carries the bridge with the platform domain", async () => {
+  const text = builtPageScriptText();
   assert.ok(!text.includes("@KORVI_PLATFORM_DOMAIN@") && !text.includes("@KORVI_PAGE_API@"));
   const page = makePage({ answers: { tts_available: true }, text });
   assert.equal(page.window.__KORVI_DESKTOP__, true);

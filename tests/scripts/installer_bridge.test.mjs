@@ -2,9 +2,8 @@
 // chunks like the shell does, and a fetch that answers real Response objects.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, existsSync } from "node:fs";
 import vm from "node:vm";
-import { DOMAIN, API, bridgeText as filledBridgeText } from "./bridge_source.mjs";
+import { DOMAIN, API, bridgeText as filledBridgeText, builtPageScriptText } from "./bridge_source.mjs";
 
 const bridgeText = filledBridgeText("installer_bridge.js");
 
@@ -634,13 +633,8 @@ test("a newer job with the same key stays cancellable after the older one ends",
   assert.equal(page.lastState("same").state, "cancelled");
 });
 
-test("the page-script text the build embeds carries this bridge as tested here", (t) => {
-  const embedded = process.env.KORVI_PAGE_SCRIPT_JS;
-  if (!embedded || !existsSync(embedded)) {
-    t.skip("no embedded page-script text (run through ctest after a build)");
-    return;
-  }
-  assert.ok(readFileSync(embedded, "utf8").includes(bridgeText));
+test("the page-script text the build embeds carries this bridge as tested here", () => {
+  assert.ok(builtPageScriptText().includes(bridgeText));
 });
 
 // A shell stand-in with one staging slot, as the real one has: begin starts a new file,

@@ -2,13 +2,10 @@
 // with WHATWG URL, a controllable clock and session storage.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, existsSync } from "node:fs";
 import vm from "node:vm";
+import { builtPageScriptText } from "./bridge_source.mjs";
 
-const scriptPath = process.env.KORVI_PAGE_SCRIPT_JS;
-const available = Boolean(scriptPath) && existsSync(scriptPath);
-const skip = available ? false : "KORVI_PAGE_SCRIPT_JS does not name the built page-script text";
-const pageScript = available ? readFileSync(scriptPath, "utf8") : "";
+const pageScript = builtPageScriptText();
 
 const START = "https://www.korvi.ir/app/lantel?standalone=1&sv=1.0.0.12";
 const LAUNCHER = "https://www.korvi.ir/";
@@ -71,7 +68,7 @@ function load({ href, referrer = "", panel = START, storage = new MemoryStorage(
   return { window, replaced, storage };
 }
 
-test("the decision function sends launcher pages of the panel's host back to the panel", { skip }, () => {
+test("the decision function sends launcher pages of the panel's host back to the panel", () => {
   const { window } = load({ href: "https://www.korvi.ir/app/lantel" });
   const target = window.__kvScopeTarget;
   const browser = "https://www.korvi.ir/app/browser?x=1";
@@ -116,7 +113,7 @@ test("the decision function sends launcher pages of the panel's host back to the
   }
 });
 
-test("a launcher page is replaced with the panel and the bounce is recorded", { skip }, () => {
+test("a launcher page is replaced with the panel and the bounce is recorded", () => {
   const { replaced, storage } = load({ href: LAUNCHER, now: 5000 });
   assert.deepEqual(replaced, [START]);
   assert.equal(storage.getItem("korvi.scope.bounce"), '{"n":1,"t":5000}');
@@ -127,7 +124,7 @@ test("a launcher page is replaced with the panel and the bounce is recorded", { 
   assert.equal(panel.storage.getItem("korvi.scope.bounce"), null);
 });
 
-test("the fourth bounce within 15 s of the previous one is not made", { skip }, () => {
+test("the fourth bounce within 15 s of the previous one is not made", () => {
   const storage = new MemoryStorage();
   const bounces = [0, 14000, 28000, 42000].map((now) => load({ href: LAUNCHER, storage, now }).replaced.length);
   assert.deepEqual(bounces, [1, 1, 1, 0]);
@@ -139,7 +136,7 @@ test("the fourth bounce within 15 s of the previous one is not made", { skip }, 
   assert.equal(storage.getItem("korvi.scope.bounce"), '{"n":1,"t":43000}');
 });
 
-test("stored records that do not count are read as no bounce", { skip }, () => {
+test("stored records that do not count are read as no bounce", () => {
   const records = ['{"n":3,"t":"5000"}', '{"t":5000}', "null", "[3]", '{"n":"3","t":5000}', '{"n":2.9,"t":5000}'];
   for (const record of records) {
     const storage = new MemoryStorage();
@@ -151,7 +148,7 @@ test("stored records that do not count are read as no bounce", { skip }, () => {
   }
 });
 
-test("without usable session storage the count travels in the address", { skip }, () => {
+test("without usable session storage the count travels in the address", () => {
   for (const storage of [brokenStorage, "throws"]) {
     assert.deepEqual(load({ href: LAUNCHER, storage }).replaced, [START + "&kvb=1"]);
     assert.deepEqual(load({ href: LAUNCHER + "?kvb=1", storage }).replaced, [START + "&kvb=2"]);
@@ -171,7 +168,7 @@ test("without usable session storage the count travels in the address", { skip }
   ]);
 });
 
-test("the guard runs only in the top frame of a page with a panel address, once per document", { skip }, () => {
+test("the guard runs only in the top frame of a page with a panel address, once per document", () => {
   assert.deepEqual(load({ href: LAUNCHER, top: false }).replaced, []);
   for (const panel of [null, "", 42]) {
     const { window, replaced } = load({ href: LAUNCHER, panel });
@@ -188,7 +185,7 @@ test("the guard runs only in the top frame of a page with a panel address, once 
   assert.deepEqual(first.replaced, [START]);
 });
 
-test("a location that refuses to be replaced leaves the page as it is", { skip }, () => {
+test("a location that refuses to be replaced leaves the page as it is", () => {
   const { replaced } = load({
     href: LAUNCHER,
     storage: brokenStorage,
