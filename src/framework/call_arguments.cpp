@@ -300,32 +300,34 @@ auto at_root(Reader read) {
     return [read](od::value& value) { return read(value, std::string()); };
 }
 
-Read<std::vector<std::uint8_t>> read_bytes(od::value& value, const std::string& where) {
-    std::vector<std::uint8_t> bytes;
-    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
-        auto number = read_count(item, at);
-        if (!number) return std::expected<void, Nested>(std::unexpected(number.error()));
-        if (*number > 255) {
-            return std::expected<void, Nested>(
-                std::unexpected(Nested{at, "a byte is a number from 0 to 255"}));
-        }
-        bytes.push_back(static_cast<std::uint8_t>(*number));
-        return std::expected<void, Nested>();
-    });
+// An array whose every element `read_one` reads; the first element it refuses fails the list.
+template <class T, class Reader>
+Read<std::vector<T>> read_list(od::value& value, const std::string& where, Reader read_one) {
+    std::vector<T> list;
+    auto done = each_element(
+        value, where, [&](od::value& item, const std::string& at) -> std::expected<void, Nested> {
+            auto one = read_one(item, at);
+            if (!one) return std::unexpected(std::move(one.error()));
+            list.push_back(std::move(*one));
+            return {};
+        });
     if (!done) return std::unexpected(std::move(done.error()));
-    return bytes;
+    return list;
+}
+
+Read<std::uint8_t> read_byte(od::value& value, const std::string& where) {
+    auto number = read_count(value, where);
+    if (!number) return std::unexpected(std::move(number.error()));
+    if (*number > 255) return std::unexpected(Nested{where, "a byte is a number from 0 to 255"});
+    return static_cast<std::uint8_t>(*number);
+}
+
+Read<std::vector<std::uint8_t>> read_bytes(od::value& value, const std::string& where) {
+    return read_list<std::uint8_t>(value, where, read_byte);
 }
 
 Read<std::vector<std::string>> read_texts(od::value& value, const std::string& where) {
-    std::vector<std::string> texts;
-    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
-        auto text = read_text(item, at);
-        if (!text) return std::expected<void, Nested>(std::unexpected(text.error()));
-        texts.push_back(std::move(*text));
-        return std::expected<void, Nested>();
-    });
-    if (!done) return std::unexpected(std::move(done.error()));
-    return texts;
+    return read_list<std::string>(value, where, read_text);
 }
 
 constexpr const char* kNotAPair = "expected [rid, kind]";
@@ -355,15 +357,7 @@ Read<ResourceRef> read_resource(od::value& value, const std::string& where) {
 }
 
 Read<std::vector<ResourceRef>> read_resources(od::value& value, const std::string& where) {
-    std::vector<ResourceRef> refs;
-    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
-        auto ref = read_resource(item, at);
-        if (!ref) return std::expected<void, Nested>(std::unexpected(ref.error()));
-        refs.push_back(std::move(*ref));
-        return std::expected<void, Nested>();
-    });
-    if (!done) return std::unexpected(std::move(done.error()));
-    return refs;
+    return read_list<ResourceRef>(value, where, read_resource);
 }
 
 // Every member of an object once, by unescaped name, the first of a name winning (as for the
@@ -446,15 +440,7 @@ Read<ItemSpec> read_item_spec(od::value& value, const std::string& where) {
 }
 
 Read<std::vector<ItemSpec>> read_item_specs(od::value& value, const std::string& where) {
-    std::vector<ItemSpec> specs;
-    auto done = each_element(value, where, [&](od::value& item, const std::string& at) {
-        auto spec = read_item_spec(item, at);
-        if (!spec) return std::expected<void, Nested>(std::unexpected(spec.error()));
-        specs.push_back(std::move(*spec));
-        return std::expected<void, Nested>();
-    });
-    if (!done) return std::unexpected(std::move(done.error()));
-    return specs;
+    return read_list<ItemSpec>(value, where, read_item_spec);
 }
 
 // One known option into `options`; a null leaves it absent, other names are passed over.
