@@ -13,34 +13,21 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace korvi::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvi-files-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using korvi::testing::TempDir;
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST(Files, WriteAllWritesEveryByteAndReadsBackTheSame) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path path = dir.path() / "file";
     std::string bytes(1 << 20, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
@@ -85,7 +72,7 @@ TEST(Files, ReadsOnlyARegularFileAndNeverWaitsOnAPipe) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
+        TempDir dir;
         const fs::path name = dir.path() / "file";
         c.prepare(dir.path(), name);
         EXPECT_EQ(read_regular_file(name), c.read);
@@ -122,7 +109,7 @@ TEST(Files, TellsAnOwnFolderFromALinkAFileAndAnotherUsersFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
+        TempDir dir;
         const fs::path name = dir.path() / "folder";
         c.prepare(dir.path(), name);
         auto check = check_own_folder(name);
@@ -133,12 +120,12 @@ TEST(Files, TellsAnOwnFolderFromALinkAFileAndAnotherUsersFolder) {
         EXPECT_EQ(check->is_ours, c.found.ours);
         EXPECT_EQ(check->own(), !c.found.link && c.found.folder && c.found.ours);
     }
-    ScratchDir dir;
+    TempDir dir;
     EXPECT_EQ(check_own_folder(dir.path() / "missing").error(), ENOENT);
 }
 
 TEST(Files, NarrowsAnOwnFolderToTheOwnerAlone) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path folder = dir.path() / "folder";
     fs::create_directory(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);

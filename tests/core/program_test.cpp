@@ -20,28 +20,14 @@
 #include <thread>
 
 #include "core/unique_fd.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace korvi::core {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvi-program-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using korvi::testing::TempDir;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -154,7 +140,7 @@ TEST(Program, EveryWayStartsWithDefaultSignalsAndOnlyTheStandardDescriptors) {
     ASSERT_GE(parent.stray(), 3);
     for (const Way& way : kWays) {
         SCOPED_TRACE(way.name);
-        ScratchDir dir;
+        TempDir dir;
         auto report = way.run(state_reporter(), dir.path() / "state");
         ASSERT_TRUE(report.has_value()) << report.error();
         EXPECT_EQ(standard_signals(*report), kPlainState) << *report;
@@ -175,7 +161,7 @@ TEST(Program, EveryWayRefusesAWordWithANulByte) {
         SCOPED_TRACE(way.name);
         for (const Program& program :
              {in_file, in_name, in_argument, in_environment, in_variable_name}) {
-            ScratchDir dir;
+            TempDir dir;
             auto report = way.run(program, dir.path() / "state");
             ASSERT_FALSE(report.has_value());
             EXPECT_EQ(report.error(), EINVAL);
@@ -185,7 +171,7 @@ TEST(Program, EveryWayRefusesAWordWithANulByte) {
 }
 
 TEST(Program, NameArgumentsEnvironmentAndPathLookUp) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string script = "printf '%s|' \"$0\" \"$@\" \"$KORVI_TEST\"";
     // Found on PATH only when asked to: without the look-up a bare name is a file here.
     auto found = run_and_capture({.file = "sh",

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace korvi::dorvan::test_support {
 
 namespace fs = std::filesystem;
@@ -22,26 +24,7 @@ namespace fs = std::filesystem;
 // The label of the window the tests' download commands come from.
 inline constexpr std::string_view kWindow = "main";
 
-// A fresh folder under /tmp, removed with everything in it at the end of the scope.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvi-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const fs::path& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
+using korvi::testing::TempDir;
 
 // Sets (or, with nullopt, unsets) an environment variable until the end of the scope.
 class ScopedEnv {

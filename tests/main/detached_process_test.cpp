@@ -12,24 +12,14 @@
 
 #include "main/detached_process.hpp"
 #include "main/window_commands.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace korvi::shell {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
-  public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "korvi-shell-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using korvi::testing::TempDir;
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path);
@@ -68,7 +58,7 @@ bool has_unreaped_children() {
 }
 
 TEST(DetachedProcess, RunsTheProgramWithItsArgumentsAndReapsIt) {
-    ScratchDir dir;
+    TempDir dir;
     fs::path log = dir.path() / "args";
     fs::path program = write_recorder(dir.path(), log);
     const std::string argv[] = {"recorder", "two words", "--", "$HOME;x"};
@@ -85,7 +75,7 @@ TEST(DetachedProcess, AProgramThatCannotStartIsTheSystemsError) {
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
 
-    ScratchDir dir;
+    TempDir dir;
     fs::path not_executable = dir.path() / "plain";
     std::ofstream(not_executable) << "text\n";
     auto refused = start_detached(not_executable.string(), argv);
@@ -94,7 +84,7 @@ TEST(DetachedProcess, AProgramThatCannotStartIsTheSystemsError) {
 }
 
 TEST(OpenAppWindow, StartsTheExecutableWithTheNormalisedPanelAddress) {
-    ScratchDir dir;
+    TempDir dir;
     fs::path log = dir.path() / "args";
     fs::path link = dir.path() / "self";
     fs::create_symlink(write_recorder(dir.path(), log), link);
@@ -108,7 +98,7 @@ TEST(OpenAppWindow, StartsTheExecutableWithTheNormalisedPanelAddress) {
 }
 
 TEST(OpenAppWindow, RefusesBeforeStartingAnything) {
-    ScratchDir dir;
+    TempDir dir;
     fs::path log = dir.path() / "args";
     fs::path link = dir.path() / "self";
     fs::create_symlink(write_recorder(dir.path(), log), link);

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvi::testing::PathOverride;
 using korvi::testing::RecordingProgram;
-using korvi::testing::ScratchDir;
+using korvi::testing::TempDir;
 using Runs = std::vector<std::vector<std::string>>;
 
 std::string answer_text(const fw::CommandResult& result) {
@@ -51,7 +51,7 @@ class TtsCommands : public ::testing::Test {
         return Runs(runs.begin() + static_cast<std::ptrdiff_t>(before), runs.end());
     }
 
-    ScratchDir scratch_;
+    TempDir scratch_;
     fs::path speech_bin_;
     fs::path tools_bin_;
     fs::path log_;

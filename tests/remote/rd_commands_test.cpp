@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 using korvi::testing::PathOverride;
 using korvi::testing::RecordingProgram;
-using korvi::testing::ScratchDir;
+using korvi::testing::TempDir;
 
 constexpr const char* remote_desktop_url = "https://www.korvi.ir/app/remote-desktop?standalone=1";
 constexpr const char* lantel_url = "https://www.korvi.ir/app/lantel?standalone=1&sv=1.0.0.12";
@@ -39,7 +39,7 @@ class RdCommands : public ::testing::Test {
     }
     fs::path engine_path() const { return scratch_.path() / "opt/korviremotedesktop"; }
 
-    ScratchDir scratch_;
+    TempDir scratch_;
     fs::path bin_;
     PathOverride path_;
     RecordingProgram systemctl_;

@@ -11,7 +11,7 @@ namespace korvi::remote {
 namespace {
 
 namespace fs = std::filesystem;
-using korvi::testing::ScratchDir;
+using korvi::testing::TempDir;
 using korvi::testing::write_file;
 
 std::string repeat(std::string_view unit, int times) {
@@ -128,7 +128,7 @@ TEST(RdEngineCandidates, BesideTheProgramFirstThenSystemPlaces) {
 }
 
 TEST(RdEngineSearch, FirstRegularFileWinsFoldersAndDanglingLinksDoNot) {
-    ScratchDir dir;
+    TempDir dir;
     const fs::path beside = dir.path() / "app/engine/korviremotedesktop";
     const fs::path opt = dir.path() / "opt/korviremotedesktop";
     const fs::path usr = dir.path() / "usr/korviremotedesktop";

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for the sign-in tests: temporary folders, environment overrides, captured
+// Helpers for the sign-in tests: the shared temporary folder, environment overrides, captured
 // standard error, and child processes run with pipes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,27 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.hpp"
+
 extern char** environ;
 
 namespace korvi::testing {
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvi-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Sets (or with nullopt unsets) an environment variable for the scope.
 class ScopedEnv {
