@@ -58,6 +58,16 @@ class BenchSession:
                                WEBKIT_DISABLE_COMPOSITING_MODE="1")
         return Program(f"bare-{self.runs}", [self.bare, *flags, url], env, self.logs).start()
 
+    def start_streaming(self, kind: str) -> Program:
+        """The program a streaming bench compares: the shell, or the bare window through its
+        decode-and-append scheme ("stage") or its discarding scheme (any other kind)."""
+        url = self.hosts.start_url
+        if kind == "shell":
+            return self.start_shell()
+        if kind == "stage":
+            return self.start_bare(url + "#stage", "--stage-scheme")
+        return self.start_bare(url, "--discard-scheme")
+
 
 def median(values: list[float]) -> float:
     return statistics.median(values) if values else float("nan")

@@ -85,13 +85,7 @@ PAGE = r"""
 def run(session: BenchSession, kind: str) -> dict:
     """One program's page result."""
     session.server.results.clear()
-    url = session.hosts.start_url
-    if kind == "shell":
-        program = session.start_shell()
-    elif kind == "stage":
-        program = session.start_bare(url + "#stage", "--stage-scheme")
-    else:
-        program = session.start_bare(url, "--discard-scheme")
+    program = session.start_streaming(kind)
     try:
         result = session.server.results.wait("chunks", DEADLINE)
         if "error" in result:

@@ -85,13 +85,7 @@ def run(session: BenchSession, kind: str) -> tuple[float, float, float]:
     """The UI process's MiB before the first chunk, after 40 MiB and after 1 GiB."""
     session.server.reset()
     session.server.scripts["panel"] = PAGE
-    url = session.hosts.start_url
-    if kind == "shell":
-        program = session.start_shell()
-    elif kind == "stage":
-        program = session.start_bare(url + "#stage", "--stage-scheme")
-    else:
-        program = session.start_bare(url, "--discard-scheme")
+    program = session.start_streaming(kind)
     try:
         start = read_at(session, program.pid, "memory-start")
         first = read_at(session, program.pid, "memory-first")
