@@ -19,21 +19,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kFirst = "main";
 constexpr std::string_view kSecond = "private-2";
 
-class DownloadOwner : public ::testing::Test {
+class DownloadOwner : public InstallerTest {
   protected:
-    TempDir tmp;
-    ScopedEnv tmpdir{"TMPDIR", (tmp / "tmp").string()};
-    ScopedEnv home{"HOME", (tmp / "home").string()};
-    ScopedEnv path{"PATH", (tmp / "bin").string() + ":/usr/bin:/bin"};
-    DorvanSlot slot;
-    fs::path staging = tmp / "tmp" / "korvi-dorvan";
-    fs::path apps = tmp / "home" / "Applications";
-
-    void SetUp() override {
-        fs::create_directories(tmp / "bin");
-        fs::create_directories(tmp / "home");
-    }
-
     void stage(std::string_view window, std::string_view name, const std::string& bytes) {
         ASSERT_TRUE(dorvan_begin(slot, window, name, bytes.size()));
         ASSERT_TRUE(dorvan_chunk(slot, window, base64(bytes)));

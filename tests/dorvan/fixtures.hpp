@@ -1,6 +1,7 @@
 #pragma once
 // Real-file helpers for the installer tests: private temporary folders, environment
 // variables set for one test, small files and scripts.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <thread>
 
+#include "dorvan/download_slot.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace korvi::dorvan::test_support {
@@ -75,6 +77,24 @@ inline unsigned mode_of(const fs::path& path) {
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
+
+// A private TMPDIR, HOME and PATH (its own bin folder first) and a fresh download slot: where
+// the installer stages downloads and where it puts the installed apps.
+class InstallerTest : public ::testing::Test {
+  protected:
+    TempDir tmp;
+    ScopedEnv tmpdir{"TMPDIR", (tmp / "tmp").string()};
+    ScopedEnv home{"HOME", (tmp / "home").string()};
+    ScopedEnv path{"PATH", (tmp / "bin").string() + ":/usr/bin:/bin"};
+    DorvanSlot slot;
+    fs::path staging = tmp / "tmp" / "korvi-dorvan";
+    fs::path apps = tmp / "home" / "Applications";
+
+    void SetUp() override {
+        fs::create_directories(tmp / "bin");
+        fs::create_directories(tmp / "home");
+    }
+};
 
 // Waits (generously) until `path` exists; programs started unwaited finish on their own.
 inline bool wait_for_file(const fs::path& path,

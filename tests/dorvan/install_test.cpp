@@ -18,22 +18,14 @@ using namespace korvi::dorvan::test_support;
 using ::testing::MatchesRegex;
 namespace fs = std::filesystem;
 
-// A private HOME, staging directory and PATH, with a stand-in for pkexec first on PATH
-// that records its arguments and answers the exit code in PKEXEC_EXIT.
-class Install : public ::testing::Test {
+// The installer's private places, with a stand-in for pkexec first on PATH that records its
+// arguments and answers the exit code in PKEXEC_EXIT.
+class Install : public InstallerTest {
   protected:
-    TempDir tmp;
-    ScopedEnv tmpdir{"TMPDIR", (tmp / "tmp").string()};
-    ScopedEnv home{"HOME", (tmp / "home").string()};
-    ScopedEnv path{"PATH", (tmp / "bin").string() + ":/usr/bin:/bin"};
-    DorvanSlot slot;
-    fs::path staging = tmp / "tmp" / "korvi-dorvan";
-    fs::path apps = tmp / "home" / "Applications";
     fs::path pkexec_log = tmp / "pkexec.log";
 
     void SetUp() override {
-        fs::create_directories(tmp / "bin");
-        fs::create_directories(tmp / "home");
+        InstallerTest::SetUp();
         write_script(tmp / "bin" / "pkexec", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
                                                  pkexec_log.string() +
                                                  "'\n"
