@@ -75,6 +75,16 @@ json single_report(const Run& run) {
     return json::parse(run.reports[0]);
 }
 
+// Runs `page_body` in the one window of an app with the options above; answers its report.
+json report_of_page(std::string page_body) {
+    auto run = run_app(ipc_options(std::move(page_body)), [](App& app) -> Status {
+        auto window = app.create_window(asset_window("main"));
+        if (!window) return std::unexpected(window.error());
+        return {};
+    });
+    return single_report(run);
+}
+
 TEST(Ipc, AnswersFailuresAndRefusalsReachThePage) {
     std::string page = std::string(kSettleJs) + R"JS(
     out.echo = await settle(api.invoke('echo', { word: 'héllo "quoted"' }));
@@ -91,13 +101,7 @@ TEST(Ipc, AnswersFailuresAndRefusalsReachThePage) {
                        std::string(kPageApiGlobal) +
                        R"JS(;
     )JS";
-    auto options = ipc_options(page);
-    auto run = run_app(options, [](App& app) -> Status {
-        auto window = app.create_window(asset_window("main"));
-        if (!window) return std::unexpected(window.error());
-        return {};
-    });
-    json out = single_report(run);
+    json out = report_of_page(page);
     EXPECT_EQ(out["echo"], json({{"ok", {{"echo", "héllo \"quoted\""}}}}));
     EXPECT_EQ(out["fail"], json({{"error", "fail: it went wrong"}}));
     EXPECT_EQ(out["not_mine"], json({{"error", "Command not_mine not found"}}));
@@ -186,13 +190,7 @@ TEST(Ipc, BodiesAreJudgedByTheKeysTheCommandReads) {
       } catch (e) { out[name] = { thrown: String(e) }; }
     }
     )JS";
-    auto options = ipc_options(page);
-    auto run = run_app(options, [](App& app) -> Status {
-        auto window = app.create_window(asset_window("main"));
-        if (!window) return std::unexpected(window.error());
-        return {};
-    });
-    json out = single_report(run);
+    json out = report_of_page(page);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const json& got = out[c.name];
