@@ -31,6 +31,12 @@ void age_file(const fs::path& path, std::chrono::seconds age) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
+// A lock file naming `pid` as its holder, last written an hour ago.
+void write_hour_old_lock(const fs::path& lock, const std::string& pid) {
+    testing::write_file(lock, pid + "\n");
+    age_file(lock, 3600s);
+}
+
 TEST(StaleLockRemoval, RemovesOnlyTheVeryFileThatWasJudged) {
     struct Case {
         const char* what;
@@ -66,8 +72,7 @@ TEST(StaleLockRemoval, RemovesOnlyTheVeryFileThatWasJudged) {
         SCOPED_TRACE(c.what);
         TempDir temp;
         const fs::path lock = temp / "device.lock";
-        testing::write_file(lock, "1\n");
-        age_file(lock, 3600s);
+        write_hour_old_lock(lock, "1");
         auto judged = look_at_lock_file(lock);
         ASSERT_TRUE(judged);
         ASSERT_TRUE(is_stale(*judged, 20s));
@@ -84,8 +89,7 @@ TEST(StaleLockRemoval, RemovesOnlyTheVeryFileThatWasJudged) {
 TEST(StaleLockRemoval, AFileAnotherOfOurWaitersIsRemovingIsLeftToIt) {
     TempDir temp;
     const fs::path lock = temp / "device.lock";
-    testing::write_file(lock, "1\n");
-    age_file(lock, 3600s);
+    write_hour_old_lock(lock, "1");
     auto judged = look_at_lock_file(lock);
     ASSERT_TRUE(judged);
     const int busy = ::open(temp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -109,8 +113,7 @@ TEST(StaleLockRemoval, ProcessesRacingOverAStaleLockNeverHoldItTogether) {
         const fs::path dir = temp / "signin";
         const fs::path holder = temp / "holder";
         fs::create_directory(dir);
-        testing::write_file(dir / "device.lock", "99999\n");
-        age_file(dir / "device.lock", 3600s);
+        write_hour_old_lock(dir / "device.lock", "99999");
 
         int start[2];
         ASSERT_EQ(::pipe(start), 0);
