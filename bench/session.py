@@ -15,6 +15,17 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 from processes import Program, group_members, resident_kib  # noqa: E402,F401
 from server import Hosts, TestServer  # noqa: E402
 
+# A page function for the streaming benches: one BLOCK-byte block of random bytes (the page
+# defines BLOCK), encoded as the installer bridge does it, 0x8000-byte slices through btoa.
+ENCODED_BLOCK = r"""  function encodedBlock() {
+    var bytes = new Uint8Array(BLOCK);
+    for (var at = 0; at < BLOCK; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
+    var text = "";
+    for (var i = 0; i < BLOCK; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }"""
+
 
 class BenchSession:
     def __init__(self, name: str) -> None:

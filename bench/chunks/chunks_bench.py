@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
-from session import BenchSession, median, ratio  # noqa: E402
+from session import ENCODED_BLOCK, BenchSession, median, ratio  # noqa: E402
 
 ROUNDS = int(os.environ.get("KORVI_BENCH_ROUNDS", "5"))
 CHUNKS = int(os.environ.get("KORVI_BENCH_CHUNKS", "32"))
@@ -29,14 +29,7 @@ DEADLINE = 180.0
 PAGE = r"""
 (async function () {
   var BLOCK = %d, CHUNKS = %d, WARM = 2, DISTINCT = 4;
-  function encodedBlock() {
-    var bytes = new Uint8Array(BLOCK);
-    for (var at = 0; at < BLOCK; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
-    var text = "";
-    for (var i = 0; i < BLOCK; i += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }
+%s
   var result = {};
   try {
     var bodies = [];
@@ -79,7 +72,7 @@ PAGE = r"""
   }
   kv.report("chunks", result);
 })();
-""" % (BLOCK, CHUNKS)
+""" % (BLOCK, CHUNKS, ENCODED_BLOCK)
 
 
 def run(session: BenchSession, kind: str) -> dict:

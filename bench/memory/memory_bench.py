@@ -13,7 +13,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 
-from session import BenchSession, ratio, resident_kib  # noqa: E402
+from session import ENCODED_BLOCK, BenchSession, ratio, resident_kib  # noqa: E402
 
 BLOCK = 2 * 1024 * 1024
 FIRST = 20    # 40 MiB
@@ -24,14 +24,7 @@ SETTLE = 0.5  # seconds between the page's stop and the reading
 PAGE = r"""
 (async function () {
   var BLOCK = %d, FIRST = %d, TOTAL = %d, DISTINCT = 4;
-  function encodedBlock() {
-    var bytes = new Uint8Array(BLOCK);
-    for (var at = 0; at < BLOCK; at += 65536) crypto.getRandomValues(bytes.subarray(at, at + 65536));
-    var text = "";
-    for (var i = 0; i < BLOCK; i += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text);
-  }
+%s
   function post(scheme, body) {
     return fetch(scheme + "://localhost/", {method: "POST", body: body})
       .then(function (r) { return r.json(); })
@@ -68,7 +61,7 @@ PAGE = r"""
     kv.report("memory-total", {error: String(error && error.message || error)});
   }
 })();
-""" % (BLOCK, FIRST, TOTAL)
+""" % (BLOCK, FIRST, TOTAL, ENCODED_BLOCK)
 
 
 def read_at(session: BenchSession, pid: int, name: str) -> float:
