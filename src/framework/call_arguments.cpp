@@ -124,21 +124,31 @@ std::string shape_text(std::string_view command, std::string_view reason) {
     return text;
 }
 
-// Decodes `key`. A raw byte body has no keys; a JSON body must be one well-formed object
-// (`shape_failure` is the reader's reason when it is not, else null).
-std::expected<Decoded, std::string> decode(std::uint64_t serial, const std::string& body,
-                                           bool is_bytes, const char* shape_failure,
-                                           std::string_view command, std::string_view key,
-                                           Kind kind, bool leave_in_body = false) {
+// The page-facing text when `key` cannot be read from the body at all: a raw byte body has no
+// keys, and a JSON body that is no well-formed object has none either. None when it can.
+std::optional<std::string> unreadable_body(bool is_bytes, const char* shape_failure,
+                                           std::string_view command, std::string_view key) {
     if (is_bytes) {
         std::string reason = "command ";
         reason.append(command)
             .append(" expected a value for key ")
             .append(key)
             .append(" but the IPC call used a bytes payload");
-        return std::unexpected(invalid_args(command, key, reason));
+        return invalid_args(command, key, reason);
     }
-    if (shape_failure != nullptr) return std::unexpected(shape_text(command, shape_failure));
+    if (shape_failure != nullptr) return shape_text(command, shape_failure);
+    return std::nullopt;
+}
+
+// Decodes `key`. A raw byte body has no keys; a JSON body must be one well-formed object
+// (`shape_failure` is the reader's reason when it is not, else null).
+std::expected<Decoded, std::string> decode(std::uint64_t serial, const std::string& body,
+                                           bool is_bytes, const char* shape_failure,
+                                           std::string_view command, std::string_view key,
+                                           Kind kind, bool leave_in_body = false) {
+    if (auto refusal = unreadable_body(is_bytes, shape_failure, command, key)) {
+        return std::unexpected(std::move(*refusal));
+    }
     auto fail = [&](simdjson::error_code error) {
         forget_index();
         return std::unexpected(invalid_args(command, key, reader_reason(error)));
@@ -220,15 +230,9 @@ std::expected<std::optional<T>, std::string> read_member(std::uint64_t serial,
                                                          const char* shape_failure,
                                                          std::string_view command,
                                                          std::string_view key, Reader read) {
-    if (is_bytes) {
-        std::string reason = "command ";
-        reason.append(command)
-            .append(" expected a value for key ")
-            .append(key)
-            .append(" but the IPC call used a bytes payload");
-        return std::unexpected(invalid_args(command, key, reason));
+    if (auto refusal = unreadable_body(is_bytes, shape_failure, command, key)) {
+        return std::unexpected(std::move(*refusal));
     }
-    if (shape_failure != nullptr) return std::unexpected(shape_text(command, shape_failure));
     auto fail = [&](const Nested& failure) {
         forget_index();
         std::string reason;
