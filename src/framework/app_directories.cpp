@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/posix_path.hpp"
+#include "core/text.hpp"
 #include "framework/app_folders.hpp"
-#include "framework/valid_text.hpp"
 
 namespace korvi::fw {
 namespace {
@@ -109,7 +109,7 @@ std::expected<std::string, std::string> known_folder(const AppContext& context, 
     }
     auto folder = folder_bytes(context, static_cast<int>(number));
     if (!folder) return folder;
-    return valid_text(*folder);
+    return core::lossy_utf8(*folder);
 }
 
 }  // namespace korvi::fw

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/posix_path.hpp"
+#include "core/text.hpp"
 #include "framework/app_directories.hpp"
 #include "framework/call_args.hpp"
 #include "framework/core_area_tables.hpp"
 #include "framework/core_args.hpp"
 #include "framework/gtk_app.hpp"
-#include "framework/valid_text.hpp"
 
 namespace korvi::fw {
 namespace {
@@ -46,7 +46,7 @@ CommandResult resolve_directory(AppImpl& app, double directory,
 // Against the program's current folder (read as text, as every answer is).
 CommandResult resolve(std::vector<std::string> paths) {
     std::string current;
-    if (GCharPtr folder{g_get_current_dir()}) current = valid_text(folder.get());
+    if (GCharPtr folder{g_get_current_dir()}) current = core::lossy_utf8(folder.get());
     return Answer(Json(path::resolve(paths, current)));
 }
 

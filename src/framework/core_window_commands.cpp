@@ -3,13 +3,13 @@
 #include <array>
 #include <string>
 
+#include "core/text.hpp"
 #include "framework/call_args.hpp"
 #include "framework/core_area_tables.hpp"
 #include "framework/core_args.hpp"
 #include "framework/core_geometry.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/gtk_window.hpp"
-#include "framework/valid_text.hpp"
 
 // Every answer is read from GTK and GDK at the time of the call (window state flags,
 // GdkMonitor, the seat's pointer); nothing here remembers what the window was asked to be.
@@ -52,7 +52,7 @@ OrderedJson monitor_json(GdkMonitor* monitor) {
     const int factor = gdk_monitor_get_scale_factor(monitor);
     const char* model = gdk_monitor_get_model(monitor);
     OrderedJson json;
-    json["name"] = model != nullptr ? OrderedJson(valid_text(model)) : OrderedJson(nullptr);
+    json["name"] = model != nullptr ? OrderedJson(core::lossy_utf8(model)) : OrderedJson(nullptr);
     json["size"] = size_json(geometry.width, geometry.height, factor);
     json["position"] = position_json(geometry.x, geometry.y, factor);
     json["workArea"] = {{"size", size_json(work_area.width, work_area.height, factor)},
@@ -172,7 +172,7 @@ CommandResult is_enabled(GtkAppWindow& window) {
 
 CommandResult title(GtkAppWindow& window) {
     const char* text = gtk_window_get_title(gtk(window));
-    return Answer(Json(valid_text(text != nullptr ? text : "")));
+    return Answer(Json(core::lossy_utf8(text != nullptr ? text : "")));
 }
 
 CommandResult current_monitor(GtkAppWindow& window) {
