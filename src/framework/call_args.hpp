@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,62 +32,31 @@ struct Key {
 };
 
 // Each taker names the value it takes and what the body receives for it.
-template <Key K>
-struct Text {
-    using Value = std::string;
-    static std::expected<Value, std::string> take(const Call& call) { return call.text(K.view()); }
+// A value the call reads by key through one of its readers; the body receives it moved out.
+template <auto Read, Key K>
+struct ByKey {
+    using Value =
+        typename std::invoke_result_t<decltype(Read), const Call&, std::string_view>::value_type;
+    static std::expected<Value, std::string> take(const Call& call) {
+        return std::invoke(Read, call, K.view());
+    }
     static Value&& pass(Value& value) { return std::move(value); }
 };
+template <Key K>
+using Text = ByKey<&Call::text, K>;
 // Text for the last value a command reads: taken out of the call, not copied (a chunk).
 template <Key K>
-struct TakenText {
-    using Value = std::string;
-    static std::expected<Value, std::string> take(const Call& call) {
-        return call.take_text(K.view());
-    }
-    static Value&& pass(Value& value) { return std::move(value); }
-};
+using TakenText = ByKey<&Call::take_text, K>;
 template <Key K>
-struct OptionalText {
-    using Value = std::optional<std::string>;
-    static std::expected<Value, std::string> take(const Call& call) {
-        return call.optional_text(K.view());
-    }
-    static Value&& pass(Value& value) { return std::move(value); }
-};
+using OptionalText = ByKey<&Call::optional_text, K>;
 template <Key K>
-struct OptionalF64 {
-    using Value = std::optional<double>;
-    static std::expected<Value, std::string> take(const Call& call) {
-        return call.optional_f64(K.view());
-    }
-    static Value pass(Value& value) { return value; }
-};
+using OptionalF64 = ByKey<&Call::optional_f64, K>;
 template <Key K>
-struct OptionalF32 {
-    using Value = std::optional<float>;
-    static std::expected<Value, std::string> take(const Call& call) {
-        return call.optional_f32(K.view());
-    }
-    static Value pass(Value& value) { return value; }
-};
+using OptionalF32 = ByKey<&Call::optional_f32, K>;
 template <Key K>
-struct OptionalCount {
-    using Value = std::optional<std::uint64_t>;
-    static std::expected<Value, std::string> take(const Call& call) {
-        return call.optional_count(K.view());
-    }
-    static Value pass(Value& value) { return value; }
-};
-
+using OptionalCount = ByKey<&Call::optional_count, K>;
 template <Key K>
-struct OptionalTexts {
-    using Value = std::optional<std::vector<std::string>>;
-    static std::expected<Value, std::string> take(const Call& call) {
-        return call.optional_texts(K.view());
-    }
-    static Value&& pass(Value& value) { return std::move(value); }
-};
+using OptionalTexts = ByKey<&Call::optional_texts, K>;
 
 // A required value: the optional taker's value, which must be present.
 template <class Optional, Key K>
