@@ -1,10 +1,12 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/call.hpp"
@@ -45,63 +47,51 @@ class TestCall : public fw::Call {
         return frame_origin;
     }
     std::expected<std::string, std::string> text(std::string_view key) const override {
-        asked(key);
-        return arguments_.text(command_, key);
+        return read<&fw::CallArguments::text>(key);
     }
     std::expected<std::optional<std::string>, std::string> optional_text(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_text(command_, key);
+        return read<&fw::CallArguments::optional_text>(key);
     }
     std::expected<std::optional<double>, std::string> optional_f64(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_f64(command_, key);
+        return read<&fw::CallArguments::optional_f64>(key);
     }
     std::expected<std::optional<float>, std::string> optional_f32(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_f32(command_, key);
+        return read<&fw::CallArguments::optional_f32>(key);
     }
     std::expected<std::optional<std::uint64_t>, std::string> optional_count(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_count(command_, key);
+        return read<&fw::CallArguments::optional_count>(key);
     }
     std::expected<std::optional<bool>, std::string> optional_bool(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_bool(command_, key);
+        return read<&fw::CallArguments::optional_bool>(key);
     }
     std::expected<std::optional<std::vector<std::uint8_t>>, std::string> optional_bytes(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_bytes(command_, key);
+        return read<&fw::CallArguments::optional_bytes>(key);
     }
     std::expected<std::optional<std::vector<std::string>>, std::string> optional_texts(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_texts(command_, key);
+        return read<&fw::CallArguments::optional_texts>(key);
     }
     std::expected<std::optional<fw::ResourceRef>, std::string> optional_resource(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_resource(command_, key);
+        return read<&fw::CallArguments::optional_resource>(key);
     }
     std::expected<std::optional<std::vector<fw::ResourceRef>>, std::string> optional_resources(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_resources(command_, key);
+        return read<&fw::CallArguments::optional_resources>(key);
     }
     std::expected<std::optional<fw::Point>, std::string> optional_point(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_point(command_, key);
+        return read<&fw::CallArguments::optional_point>(key);
     }
     std::expected<std::optional<fw::ItemOptions>, std::string> optional_item_options(
         std::string_view key) const override {
-        asked(key);
-        return arguments_.optional_item_options(command_, key);
+        return read<&fw::CallArguments::optional_item_options>(key);
     }
     void reply(fw::CommandResult result) override {
         std::lock_guard lock(mutex_);
@@ -135,6 +125,14 @@ class TestCall : public fw::Call {
     void asked(std::string_view what) const {
         std::lock_guard lock(mutex_);
         asked_.emplace_back(what);
+    }
+    // Records the key, then reads it with the framework's own argument step.
+    template <auto Read>
+    std::invoke_result_t<decltype(Read), const fw::CallArguments&, const std::string&,
+                         std::string_view>
+    read(std::string_view key) const {
+        asked(key);
+        return std::invoke(Read, arguments_, command_, key);
     }
 
     std::string command_;
