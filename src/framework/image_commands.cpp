@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/runtime.hpp"
-#include "framework/app_folders.hpp"
+#include "framework/app_directories.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/image_file.hpp"
 #include "framework/ipc_call.hpp"
