@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/posix_path.hpp"
 #include "core/text.hpp"
@@ -46,8 +47,7 @@ std::expected<std::string, std::string> resources() {
     return path::normalize(folder);
 }
 
-std::expected<std::string, std::string> folder_bytes(const AppContext& context, int number) {
-    const std::string& id = context.identifier;
+std::expected<std::string, std::string> folder_bytes(std::string_view id, int number) {
     switch (number) {
         case 1:
             return user_folder(G_USER_DIRECTORY_MUSIC, "Music");
@@ -107,9 +107,18 @@ std::expected<std::string, std::string> known_folder(const AppContext& context, 
     if (!(number >= 1 && number <= 23) || std::floor(number) != number) {
         return std::unexpected("unknown directory");
     }
-    auto folder = folder_bytes(context, static_cast<int>(number));
+    auto folder = folder_bytes(context.identifier, static_cast<int>(number));
     if (!folder) return folder;
     return core::lossy_utf8(*folder);
+}
+
+std::vector<std::string> app_owned_folders(std::string_view identifier) {
+    std::vector<std::string> folders;
+    // App config, app data (local data is the same folder), app cache, resources.
+    for (int number : {13, 14, 16, 11}) {
+        if (auto folder = folder_bytes(identifier, number)) folders.push_back(std::move(*folder));
+    }
+    return folders;
 }
 
 }  // namespace korvi::fw

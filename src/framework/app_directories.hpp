@@ -1,6 +1,8 @@
 #pragma once
 #include <expected>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/app_context.hpp"
 
@@ -15,5 +17,9 @@ namespace korvi::fw {
 // cannot be known (no runtime folder set). Reads the user-dirs file on first use: call it
 // off the main thread. The answer is text (invalid UTF-8 replaced by U+FFFD).
 std::expected<std::string, std::string> known_folder(const AppContext& context, double number);
+
+// The folders that belong to the application itself, as bytes: its config, data and cache
+// folders and the resources folder (left out when it cannot be known).
+std::vector<std::string> app_owned_folders(std::string_view identifier);
 
 }  // namespace korvi::fw

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "core/runtime.hpp"
-#include "framework/app_folders.hpp"
+#include "framework/app_directories.hpp"
 #include "framework/gtk_app.hpp"
 #include "framework/image_file.hpp"
 #include "framework/ipc_call.hpp"
@@ -90,9 +90,8 @@ void from_path(AppImpl& app, CallRef call) {
     auto window = call->calling_window();
     if (!window) return call->reply(failure(std::move(window.error())));
     decode_later(app, call, *window,
-                 [path = std::move(*path),
-                  folders = app_owned_folders(app.context().identifier)]() -> Decoded {
-                     auto bytes = read_app_file(path, folders);
+                 [path = std::move(*path), identifier = app.context().identifier]() -> Decoded {
+                     auto bytes = read_app_file(path, app_owned_folders(identifier));
                      if (!bytes) return std::unexpected(std::move(bytes.error()));
                      return decode_image(std::span<const std::uint8_t>(*bytes));
                  });

@@ -9,17 +9,16 @@ namespace korvi::fw {
 namespace {
 
 // The icon as a pixbuf sized for a menu; null when the image is empty.
-GdkPixbuf* icon_pixbuf(const RgbaImage& image) {
-    if (image.width <= 0 || image.height <= 0) return nullptr;
+GObjectPtr<GdkPixbuf> icon_pixbuf(const RgbaImage& image) {
+    if (image.width <= 0 || image.height <= 0) return {};
     GBytesPtr bytes(g_bytes_new(image.rgba.data(), image.rgba.size()));
-    GdkPixbuf* full = gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                image.width, image.height, image.width * 4);
+    auto full = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4));
     int size = 16;
     gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &size, nullptr);
     if (image.width == size && image.height == size) return full;
-    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(full, size, size, GDK_INTERP_BILINEAR);
-    g_object_unref(full);
-    return scaled;
+    return GObjectPtr<GdkPixbuf>::adopt(
+        gdk_pixbuf_scale_simple(full.get(), size, size, GDK_INTERP_BILINEAR));
 }
 
 }  // namespace
@@ -105,8 +104,7 @@ void MenuTree::update(Node& node, const MenuModel& model) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(node.item), model.checked);
     }
     if (node.image != nullptr) {
-        auto pixbuf =
-            GObjectPtr<GdkPixbuf>::adopt(model.icon ? icon_pixbuf(model.icon->image()) : nullptr);
+        auto pixbuf = model.icon ? icon_pixbuf(model.icon->image()) : GObjectPtr<GdkPixbuf>();
         gtk_image_set_from_pixbuf(GTK_IMAGE(node.image), pixbuf.get());
     }
     set_accelerator(node, model.holds_items() ? std::nullopt : model.accelerator);
