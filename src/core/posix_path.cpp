@@ -47,6 +47,26 @@ std::string fold_segments(std::string_view path, bool allow_above_root) {
     return folded;
 }
 
+// Where the last segment of `path` lies, trailing slashes left out: [start, end), with end
+// kNone when the path has no character other than '/'.
+struct Segment {
+    std::ptrdiff_t start = 0;
+    std::ptrdiff_t end = kNone;
+};
+
+Segment last_segment(std::string_view path) {
+    Segment segment;
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(path.size()) - 1; i >= 0; --i) {
+        if (path[i] != '/') {
+            if (segment.end == kNone) segment.end = i + 1;
+        } else if (segment.end != kNone) {
+            segment.start = i + 1;
+            break;
+        }
+    }
+    return segment;
+}
+
 }  // namespace
 
 bool is_absolute(std::string_view path) {
@@ -117,80 +137,38 @@ std::string dirname(std::string_view path) {
 }
 
 std::string basename(std::string_view path, std::string_view ext) {
-    const auto size = static_cast<std::ptrdiff_t>(path.size());
-    std::ptrdiff_t start = 0;
-    std::ptrdiff_t end = kNone;
-    bool matched_slash = true;
+    const Segment segment = last_segment(path);
     if (!ext.empty() && utf16_length(ext) <= utf16_length(path)) {
         if (ext == path) return "";
         // Walk back over the last segment, matching `ext` against its end as we go.
         auto ext_index = static_cast<std::ptrdiff_t>(ext.size()) - 1;
-        std::ptrdiff_t first_non_slash_end = kNone;
-        for (std::ptrdiff_t i = size - 1; i >= 0; --i) {
-            const char c = path[i];
-            if (c == '/') {
-                if (!matched_slash) {
-                    start = i + 1;
-                    break;
-                }
-                continue;
-            }
-            if (first_non_slash_end == kNone) {
-                matched_slash = false;
-                first_non_slash_end = i + 1;
-            }
-            if (ext_index >= 0) {
-                if (c == ext[ext_index]) {
-                    if (--ext_index == kNone) end = i;  // the whole of `ext` matched
-                } else {
-                    ext_index = kNone;
-                    end = first_non_slash_end;
-                }
+        std::ptrdiff_t end = kNone;
+        for (std::ptrdiff_t i = segment.end - 1; i >= segment.start && ext_index >= 0; --i) {
+            if (path[i] == ext[ext_index]) {
+                if (--ext_index == kNone) end = i;  // the whole of `ext` matched
+            } else {
+                ext_index = kNone;
+                end = segment.end;
             }
         }
-        if (start == end) {
-            end = first_non_slash_end;
+        if (segment.start == end) {
+            end = segment.end;
         } else if (end == kNone) {
-            end = size;
+            end = static_cast<std::ptrdiff_t>(path.size());
         }
-        return std::string(path.substr(start, end - start));
+        return std::string(path.substr(segment.start, end - segment.start));
     }
-    for (std::ptrdiff_t i = size - 1; i >= 0; --i) {
-        if (path[i] == '/') {
-            if (!matched_slash) {
-                start = i + 1;
-                break;
-            }
-        } else if (end == kNone) {
-            matched_slash = false;
-            end = i + 1;
-        }
-    }
-    if (end == kNone) return "";
-    return std::string(path.substr(start, end - start));
+    if (segment.end == kNone) return "";
+    return std::string(path.substr(segment.start, segment.end - segment.start));
 }
 
 std::string extname(std::string_view path) {
+    const Segment segment = last_segment(path);
     std::ptrdiff_t start_dot = kNone;
-    std::ptrdiff_t start_part = 0;
-    std::ptrdiff_t end = kNone;
-    bool matched_slash = true;
     // 0: no character before the last dot yet; 1: a dot run; -1: another character.
     int pre_dot_state = 0;
-    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(path.size()) - 1; i >= 0; --i) {
-        const char c = path[i];
-        if (c == '/') {
-            if (!matched_slash) {
-                start_part = i + 1;
-                break;
-            }
-            continue;
-        }
-        if (end == kNone) {
-            matched_slash = false;
-            end = i + 1;
-        }
-        if (c == '.') {
+    for (std::ptrdiff_t i = segment.end - 1; i >= segment.start; --i) {
+        if (path[i] == '.') {
             if (start_dot == kNone) {
                 start_dot = i;
             } else if (pre_dot_state != 1) {
@@ -201,11 +179,11 @@ std::string extname(std::string_view path) {
         }
     }
     // No dot, a name that is only its leading dot (".profile"), or the ".." segment.
-    if (start_dot == kNone || end == kNone || pre_dot_state == 0 ||
-        (pre_dot_state == 1 && start_dot == end - 1 && start_dot == start_part + 1)) {
+    if (start_dot == kNone || pre_dot_state == 0 ||
+        (pre_dot_state == 1 && start_dot == segment.end - 1 && start_dot == segment.start + 1)) {
         return "";
     }
-    return std::string(path.substr(start_dot, end - start_dot));
+    return std::string(path.substr(start_dot, segment.end - start_dot));
 }
 
 }  // namespace korvi::core::posix_path

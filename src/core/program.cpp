@@ -19,37 +19,27 @@ extern char** environ;
 namespace korvi::core {
 namespace {
 
-class FileActions {
+// Owns one of posix_spawn's set-up objects from its init to its destroy.
+template <typename Object, int (*init)(Object*), int (*destroy)(Object*)>
+class SpawnSetting {
   public:
-    FileActions() { ok_ = posix_spawn_file_actions_init(&actions_) == 0; }
-    ~FileActions() {
-        if (ok_) posix_spawn_file_actions_destroy(&actions_);
+    SpawnSetting() { ok_ = init(&object_) == 0; }
+    ~SpawnSetting() {
+        if (ok_) destroy(&object_);
     }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
+    SpawnSetting(const SpawnSetting&) = delete;
+    SpawnSetting& operator=(const SpawnSetting&) = delete;
     bool ok() const { return ok_; }
-    posix_spawn_file_actions_t* get() { return &actions_; }
+    Object* get() { return &object_; }
 
   private:
-    posix_spawn_file_actions_t actions_;
+    Object object_;
     bool ok_ = false;
 };
 
-class SpawnAttr {
-  public:
-    SpawnAttr() { ok_ = posix_spawnattr_init(&attr_) == 0; }
-    ~SpawnAttr() {
-        if (ok_) posix_spawnattr_destroy(&attr_);
-    }
-    SpawnAttr(const SpawnAttr&) = delete;
-    SpawnAttr& operator=(const SpawnAttr&) = delete;
-    bool ok() const { return ok_; }
-    posix_spawnattr_t* get() { return &attr_; }
-
-  private:
-    posix_spawnattr_t attr_;
-    bool ok_ = false;
-};
+using FileActions = SpawnSetting<posix_spawn_file_actions_t, posix_spawn_file_actions_init,
+                                 posix_spawn_file_actions_destroy>;
+using SpawnAttr = SpawnSetting<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
 // Where the child's standard streams come from: inherited, the null device, or one end
 // of a pipe of ours.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text.hpp"
 #include "core/url.hpp"
 #include "core/url_host.hpp"
 #include "core/url_scheme.hpp"
@@ -54,14 +55,6 @@ bool starts_with_windows_drive_letter(std::string_view s) {
     if (s.size() == 2) return true;
     char c = s[2];
     return c == '/' || c == '\\' || c == '?' || c == '#';
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
 }
 
 bool is_single_dot_segment(std::string_view s) {
