@@ -4,38 +4,19 @@
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
+#include "config/command_areas.hpp"
 #include "framework/gtk_window.hpp"
 #include "harness.hpp"
 
 namespace korvi::fw::testing {
-
-inline const char* const kMenuCommands[] = {"new",
-                                            "append",
-                                            "prepend",
-                                            "insert",
-                                            "remove",
-                                            "remove_at",
-                                            "items",
-                                            "get",
-                                            "popup",
-                                            "create_default",
-                                            "set_as_app_menu",
-                                            "set_as_window_menu",
-                                            "text",
-                                            "set_text",
-                                            "is_enabled",
-                                            "set_enabled",
-                                            "is_checked",
-                                            "set_checked",
-                                            "set_accelerator",
-                                            "set_icon",
-                                            "set_as_windows_menu_for_nsapp",
-                                            "set_as_help_menu_for_nsapp"};
 
 inline AppOptions menu_options(std::string page_body) {
     AppOptions options;
@@ -43,8 +24,13 @@ inline AppOptions menu_options(std::string page_body) {
     const call = (name, args) => settle(api.invoke('plugin:menu|' + name, args));
     const must = (name, args) => api.invoke('plugin:menu|' + name, args);
     )JS" + page_body);
-    for (const char* name : kMenuCommands) {
-        options.permissions->commands.insert(std::string("plugin:menu|") + name);
+    // Every command of the menu area, as the application's own catalogue lists them.
+    const auto areas = korvi::config::core_command_areas();
+    const auto menu =
+        std::ranges::find(areas, std::string_view("core:menu"), &korvi::config::CommandArea::key);
+    if (menu == areas.end()) throw std::logic_error("the catalogue has no core:menu area");
+    for (const std::string_view name : menu->granted) {
+        options.permissions->commands.insert("plugin:menu|" + std::string(name));
     }
     options.permissions->commands.insert("plugin:image|new");
     options.permissions->commands.insert("plugin:resources|close");

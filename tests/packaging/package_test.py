@@ -12,6 +12,7 @@ import re
 import sys
 import tempfile
 import unittest
+from collections.abc import Callable
 from pathlib import Path
 
 from package_files import (COMMON_FILES, DEB_FILES, DESKTOP_ENTRY, ICONS, IDENTIFIER, MARKER,
@@ -39,6 +40,19 @@ class Unpacked(unittest.TestCase):
 
     root: Path
     marker_word = ""
+    # Set by each package kind: its file name ending and how it is unpacked into a root.
+    suffix = ""
+    unpack: Callable[[Path, Path], Path]
+
+    @classmethod
+    def setUpClass(cls) -> None:
+        cls.package = the_package(cls.suffix)
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.root = cls.unpack(cls.package, Path(cls.temp.name) / "root")
+
+    @classmethod
+    def tearDownClass(cls) -> None:
+        cls.temp.cleanup()
 
     def check_unpacked_root(self) -> None:
         self.assertEqual((self.root / MARKER).read_text(), self.marker_word + "\n")
@@ -67,16 +81,8 @@ class Unpacked(unittest.TestCase):
 
 class DebPackage(Unpacked):
     marker_word = "deb"
-
-    @classmethod
-    def setUpClass(cls) -> None:
-        cls.package = the_package(".deb")
-        cls.temp = tempfile.TemporaryDirectory()
-        cls.root = unpack_deb(cls.package, Path(cls.temp.name) / "root")
-
-    @classmethod
-    def tearDownClass(cls) -> None:
-        cls.temp.cleanup()
+    suffix = ".deb"
+    unpack = staticmethod(unpack_deb)
 
     def field(self, name: str) -> str:
         return run("dpkg-deb", "-f", self.package, name).stdout.strip()
@@ -139,16 +145,8 @@ class DebPackage(Unpacked):
 
 class RpmPackage(Unpacked):
     marker_word = "rpm"
-
-    @classmethod
-    def setUpClass(cls) -> None:
-        cls.package = the_package(".rpm")
-        cls.temp = tempfile.TemporaryDirectory()
-        cls.root = unpack_rpm(cls.package, Path(cls.temp.name) / "root")
-
-    @classmethod
-    def tearDownClass(cls) -> None:
-        cls.temp.cleanup()
+    suffix = ".rpm"
+    unpack = staticmethod(unpack_rpm)
 
     def query(self, *what: str) -> list[str]:
         return run("rpm", "-qp", *what, self.package).stdout.splitlines()
