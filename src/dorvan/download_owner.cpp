@@ -15,6 +15,10 @@ std::optional<std::string> refusal_for(const DorvanSlot& slot, std::string_view 
 void release_window_staging(DorvanSlot& slot, std::string_view label) {
     std::lock_guard lock(slot.mutex);
     if (slot.owner != label) return;
+    // No staged path while the owner is set means its install holds the file: that install
+    // frees the slot once it has answered, so another window's begin cannot replace the
+    // file meanwhile.
+    if (!slot.path) return;
     empty_slot(slot);
     slot.owner.reset();
 }

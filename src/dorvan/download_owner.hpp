@@ -17,7 +17,8 @@ inline constexpr std::string_view kOtherWindowsDownload =
 std::optional<std::string> refusal_for(const DorvanSlot& slot, std::string_view caller);
 
 // Cancels the staging that the window `label` began, if the slot holds one, and frees the
-// slot: its staged file is removed, its counters go back to 0.
+// slot: its staged file is removed, its counters go back to 0. A staging whose install is
+// running is left to that install, which frees the slot when it answers.
 void release_window_staging(DorvanSlot& slot, std::string_view label);
 
 // Has `window`'s staging cancelled when the window is destroyed.

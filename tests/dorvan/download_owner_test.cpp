@@ -117,6 +117,10 @@ TEST_F(DownloadOwner, TheSlotStaysTheOwnersWhileItsInstallRuns) {
     }));
     EXPECT_EQ(dorvan_begin(slot, kSecond, "first.deb", 3).error(), kOtherWindowsDownload);
     EXPECT_EQ(read_file(staging / "first.deb"), "first part");
+    // Nor does the owner's window closing meanwhile hand the slot over early.
+    release_window_staging(slot, kFirst);
+    EXPECT_EQ(dorvan_begin(slot, kSecond, "first.deb", 3).error(), kOtherWindowsDownload);
+    EXPECT_EQ(read_file(staging / "first.deb"), "first part");
 
     write_file(go_on, "");
     auto answer = install.get();
